@@ -1,0 +1,53 @@
+// backend.h - what a display backend does: pixels out, input in, the clock.
+//
+// The platform never asks which backend it has.  The headless backend
+// keeps the screen in memory; the SDL backend shows it in a host window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "surface.h"
+
+namespace plat {
+
+// Input as the host delivers it, already in the system's terms.
+struct InputEvent {
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Char, FocusLost, FocusGained, Close };
+    Kind kind = Kind::MouseMove;
+    int x = 0, y = 0;          // MouseMove: screen position
+    int button = 0;            // 0 left, 1 right, 2 middle
+    int vk = 0;                // virtual-key code (KeyDown/KeyUp)
+    bool repeat = false;       // KeyDown: auto-repeat
+    uint8_t ansi = 0;          // Char: the ANSI character
+};
+
+struct BackendOptions {
+    int width = 640, height = 480;   // the system's screen size
+    bool sizeGiven = false;          // TESSALY_SCREEN was set
+    bool fullScreen = false;         // saver mode: cover the host screen
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    // The screen size the backend settled on (full screen may take the host's).
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Shows the damaged parts of the screen.
+    virtual void Present(const Surface& screen, const std::vector<Rect>& damage) = 0;
+    // Collects host input, waiting at most timeoutMs (0: do not wait, -1: until
+    // something arrives).  Returns false when there is none.
+    virtual bool PollInput(std::vector<InputEvent>& out, int timeoutMs) = 0;
+    virtual void WarpPointer(int x, int y) = 0;
+    virtual void ShowPointer(bool shown) = 0;
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options);
+// nullptr when the build has no SDL or no display can be opened; error says why.
+std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string& error);
+
+}  // namespace plat

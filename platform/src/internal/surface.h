@@ -1,0 +1,54 @@
+// surface.h - a block of 32-bit pixels: the screen, or a memory bitmap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+// A rectangle in pixels, right and bottom exclusive.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool empty() const { return right <= left || bottom <= top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    Rect intersect(const Rect& o) const;
+    Rect unite(const Rect& o) const;    // bounding box; an empty side is ignored
+};
+
+// Pixels are 0x00RRGGBB.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    Surface() = default;
+    Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    uint32_t* row(int y) { return pixels.data() + size_t(y) * size_t(width); }
+    const uint32_t* row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+    uint32_t at(int x, int y) const { return row(y)[x]; }
+    Rect bounds() const { return Rect{0, 0, width, height}; }
+};
+
+// The screen: the surface all windows draw into, and the region changed
+// since the backend last presented it.
+class Screen {
+public:
+    Surface surface;
+    // Bounding boxes of what changed since the last TakeDamage().
+    void AddDamage(const Rect& r);
+    std::vector<Rect> TakeDamage();
+    bool HasDamage() const { return !damage_.empty(); }
+private:
+    std::vector<Rect> damage_;
+};
+
+Screen& TheScreen();
+
+// 0x00BBGGRR (a COLORREF) <-> 0x00RRGGBB.
+inline uint32_t PixelFromColorRef(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline uint32_t ColorRefFromPixel(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// reset.cpp - puts every part of the platform back to program start.
+#include <vector>
+
+#include "../internal/seams.h"
+
+namespace plat {
+namespace {
+std::vector<void (*)()>& Hooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+}  // namespace
+
+ResetHook::ResetHook(void (*fn)()) { Hooks().push_back(fn); }
+
+void ResetSystem() {
+    for (auto fn : Hooks()) fn();
+}
+}  // namespace plat
