@@ -9,3 +9,8 @@ HFONT FontFor(const char*, INT) { return 0; }
 SIZE FontBaseUnits(HFONT) { return SIZE{8, 16}; }
 int LiveGdiObjects() { return 0; }
 }  // namespace plat
+
+#include "../internal/png.h"
+namespace plat {
+bool WritePng(const Surface&, const std::string&) { return false; }
+}  // namespace plat

@@ -1,0 +1,10 @@
+// png.h - writes a surface as a PNG file (GDI provides it, through libpng).
+#pragma once
+
+#include <string>
+
+#include "surface.h"
+
+namespace plat {
+bool WritePng(const Surface& surface, const std::string& path);
+}  // namespace plat
