@@ -1,0 +1,45 @@
+// environment.h - where the system keeps its files, and which program runs.
+// Provided by the kernel part (platform/src/kernel).
+#pragma once
+
+#include <string>
+
+#include "../../include/system16.h"
+#include "../../include/tessaly/module_image.h"
+
+namespace plat {
+
+// The Windows directory: control.ini, control.hlp.  The Session sets it
+// before the program starts (from TESSALY_WINDIR or a test's folder).
+void SetWindowsDirectory(const std::string& path);
+const std::string& WindowsDirectory();
+// The host folder that drive C: stands for (TESSALY_ROOT).
+void SetRootDirectory(const std::string& path);
+const std::string& RootDirectory();
+// The defaults when the variables are not set: $XDG_CONFIG_HOME/tessaly,
+// else ~/.config/tessaly; the root defaults to the folder of the running
+// executable that holds the sample demo module.
+std::string DefaultWindowsDirectory();
+std::string DefaultRootDirectory();
+
+// Registers a running module instance with its image (resources, exports,
+// file name); returns its instance handle.
+HINSTANCE RegisterModuleInstance(const ModuleImage& image);
+const ModuleImage* ImageOf(HINSTANCE instance);
+
+// Another copy of a module runs, in this process or another of the same
+// user with the same Windows directory.  Held while a program runs.
+class InstanceLock {
+public:
+    InstanceLock(const std::string& moduleName, const std::string& windowsDir);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    bool anotherRuns() const { return another_; }
+private:
+    bool another_ = false;
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace plat
