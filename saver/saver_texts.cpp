@@ -1,0 +1,66 @@
+// saver_texts.cpp - the texts the shell and the saver read, loaded from
+// the string table into fixed buffers, and the saver's two settings.
+#include "system16.h"
+#include "shell/shell.h"
+#include "saver/saver.h"
+
+// Only the settings routines name the file and the folder key themselves.
+#define SETTINGS_FILE "control.ini"
+#define DEMO_PATH_KEY "DemoPath"
+
+char SaverSection[SAVER_SECTION_SIZE];
+char ProtectedKey[PROTECTED_KEY_SIZE];
+char IniFileName[INI_FILE_NAME_SIZE];
+char PasswordSection[PASSWORD_SECTION_SIZE];
+char PasswordKey[PASSWORD_KEY_SIZE];
+char MismatchText[MISMATCH_TEXT_SIZE];
+char ChangePasswordCaption[CHANGE_PASSWORD_CAPTION_SIZE];
+char WrongOldPasswordText[WRONG_OLD_PASSWORD_TEXT_SIZE];
+char HelpFileName[HELP_FILE_NAME_SIZE];
+char NoHelpMemoryText[NO_HELP_MEMORY_TEXT_SIZE];
+char DemoFileName[DEMO_FILE_NAME_SIZE];
+char PasswordWriteFailedText[WRITE_FAILED_TEXT_SIZE];
+// Never filled: the password dialogs and the help-failure box show an
+// empty caption.
+char PromptTitle[PROMPT_TITLE_SIZE];
+
+INT  ProtectionFlag;
+char DemoFolder[DEMO_FOLDER_SIZE];
+
+static const struct { UINT id; LPSTR buffer; INT size; } SaverTexts[] = {
+    {1007, SaverSection,          SAVER_SECTION_SIZE},
+    {1000, ProtectedKey,          PROTECTED_KEY_SIZE},
+    {1001, IniFileName,           INI_FILE_NAME_SIZE},
+    {1002, PasswordSection,       PASSWORD_SECTION_SIZE},
+    {1003, PasswordKey,           PASSWORD_KEY_SIZE},
+    {1004, MismatchText,          MISMATCH_TEXT_SIZE},
+    {1005, ChangePasswordCaption, CHANGE_PASSWORD_CAPTION_SIZE},
+    {1006, WrongOldPasswordText,  WRONG_OLD_PASSWORD_TEXT_SIZE},
+    {1009, HelpFileName,          HELP_FILE_NAME_SIZE},
+    {1008, NoHelpMemoryText,      NO_HELP_MEMORY_TEXT_SIZE},
+    {1101, DemoFileName,          DEMO_FILE_NAME_SIZE},
+    {1010, PasswordWriteFailedText, WRITE_FAILED_TEXT_SIZE},
+};
+
+void LoadSaverTexts(void)
+{
+    for (UINT i = 0; i < sizeof SaverTexts / sizeof SaverTexts[0]; i++)
+        LoadString(SaverInstance, SaverTexts[i].id, SaverTexts[i].buffer, SaverTexts[i].size);
+}
+
+void ReadSaverSettings(void)
+{
+    ProtectionFlag = (INT)GetPrivateProfileInt(SaverSection, ProtectedKey, 0, SETTINGS_FILE);
+    GetPrivateProfileString(SaverSection, DEMO_PATH_KEY, "", DemoFolder, DEMO_FOLDER_READ_SIZE,
+                            SETTINGS_FILE);
+}
+
+// Both keys, every time, whether or not anything changed.
+void WriteSaverSettings(void)
+{
+    char flagText[8];
+
+    wsprintf(flagText, "%d", ProtectionFlag);
+    WritePrivateProfileString(SaverSection, ProtectedKey, flagText, SETTINGS_FILE);
+    WritePrivateProfileString(SaverSection, DEMO_PATH_KEY, DemoFolder, SETTINGS_FILE);
+}

@@ -1,0 +1,74 @@
+// shell.h - the screen-saver shell: its globals and the procedures that the
+// saver's own code (saver/) and the tests use.
+#pragma once
+
+#include "system16.h"
+
+// Commands the saver window sends itself (WM_COMMAND wParam, lParam 0).
+#define CMD_START_DEMO 1024
+#define CMD_END_SAVER  1025
+
+// Passwords hold at most this many characters; every buffer that holds one
+// has room for the terminator as well.
+#define PASSWORD_LIMIT  20
+#define PASSWORD_BUFFER (PASSWORD_LIMIT + 1)
+
+// Dialog templates.
+#define DLG_CHANGE_PASSWORD  2000
+#define DLG_GET_PASSWORD     2001
+#define DLG_INVALID_PASSWORD 2002
+#define DLG_OPTIONS          2003
+
+// --- Start-up and the saver window ---------------------------------------
+extern HINSTANCE SaverInstance;
+extern UINT      HelpMessage;
+extern FARPROC   HelpHookProc;
+extern FARPROC   NextHook;
+extern HWND      SaverWindow;
+extern POINT     MouseOrigin;
+extern BOOL      MouseOriginSet;
+extern BOOL      WakeCheckActive;
+
+INT PASCAL SaverMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show);
+INT  RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);
+BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previous);
+LRESULT SaverShellWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL VerifyWakePassword(HWND hwnd);
+
+// --- The shared password ---------------------------------------------------
+void ScramblePassword(LPSTR text);
+void ScrambleInPlace(LPSTR text);
+BOOL TryXorChar(BYTE* ch, WORD value);
+// The three ways the stored value is touched.  buffer has PASSWORD_BUFFER bytes.
+void ReadStoredPassword(LPSTR buffer);
+BOOL TestTypedPassword(LPSTR typed);      // scrambles typed in place
+BOOL WriteNewPassword(LPSTR newText);     // scrambles newText in place
+
+extern BOOL NoticeOpen;
+extern BOOL NoticeEnding;
+extern BOOL HelpStarted;
+
+// --- The spin arrow control -------------------------------------------------
+typedef struct tagScrollValueLimits {
+    INT  lineUpStep;
+    INT  lineDownStep;
+    INT  pageUpStep;
+    INT  pageDownStep;
+    INT  maxValue;
+    INT  minValue;
+    INT  thumbPositionValue;
+    INT  thumbTrackValue;
+    BYTE clampStatus;
+} ScrollValueLimits;
+
+// clampStatus values.
+#define CLAMP_WITHIN       0
+#define CLAMP_UNKNOWN_CODE 1
+#define CLAMP_AT_MAX       2
+#define CLAMP_AT_MIN       4
+
+ATOM RegisterSpinArrowClass(HINSTANCE instance);
+INT  ArrowHitTest(void);
+void HighlightArrowHalf(HWND hwnd, INT half);
+WORD MakeArrowWidthOdd(HWND hwnd);
+INT  ClampScrollValue(UINT code, INT value, ScrollValueLimits* limits);

@@ -1,0 +1,131 @@
+// wake_rules.cpp - the saver window's default handling: what wakes the
+// saver (keys, buttons, a mouse movement of more than a few pixels), the
+// password gate in front of waking, and the commands it swallows.
+#include "system16.h"
+#include "shell/exports.h"
+#include "shell/shell.h"
+#include "saver/saver.h"
+
+// A movement of this many pixels or less (|dx| + |dy| from the first seen
+// position) keeps the saver running: a table knock is no wake-up.
+#define WAKE_DISTANCE 3
+
+POINT MouseOrigin;
+BOOL  MouseOriginSet;
+BOOL  WakeCheckActive;
+
+BOOL VerifyWakePassword(HWND hwnd)
+{
+    HINSTANCE instance = GetWindowWord(hwnd, GWW_HINSTANCE);
+
+    // Read afresh at every wake: the options dialog may have changed it.
+    if (GetPrivateProfileInt(SaverSection, ProtectedKey, 0, IniFileName) == 0)
+        return TRUE;
+
+    FARPROC dialogProc = MakeProcInstance((DLGPROC)DLGGETPASSWORD, instance);
+    if (!dialogProc)
+        return FALSE;
+    INT result = DialogBox(instance, MAKEINTRESOURCE(DLG_GET_PASSWORD), hwnd, dialogProc);
+    FreeProcInstance(dialogProc);
+    // Only the prompt's own "accepted" unlocks; a prompt that could not be
+    // created at all (-1) is no correct password.
+    return result == 1;
+}
+
+static LRESULT WakeCheck(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The prompt's modal loop still delivers our messages: no second prompt.
+    if (WakeCheckActive)
+        return 0;
+    WakeCheckActive = TRUE;
+
+    if (VerifyWakePassword(SaverWindow)) {
+        // Stays set: the window is closing, later wake events do nothing.
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+
+    WakeCheckActive = FALSE;
+    SetFocus(hwnd);
+    if (msg == WM_MOUSEMOVE)
+        MouseOriginSet = FALSE;    // the next move records a new origin
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+static LRESULT MouseMoveRules(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    POINT pt;
+
+    // The message's own coordinates are not used: the cursor is read from
+    // the system.  The origin is never moved by later moves.
+    if (!MouseOriginSet) {
+        GetCursorPos(&MouseOrigin);
+        MouseOriginSet = TRUE;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    GetCursorPos(&pt);
+    INT dx = (INT)(pt.x - MouseOrigin.x);
+    INT dy = (INT)(pt.y - MouseOrigin.y);
+    INT distance = (INT)((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    if (distance <= WAKE_DISTANCE)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    return WakeCheck(hwnd, msg, wParam, lParam);
+}
+
+// Moves the cursor a pixel before a button wakes the saver, down-right, or
+// up-left when the screen's corner stops it.
+static void NudgeCursor(void)
+{
+    POINT before, after;
+
+    GetCursorPos(&before);
+    SetCursorPos(before.x + 1, before.y + 1);
+    GetCursorPos(&after);
+    if (after.x != before.x + 1 && after.y != before.y + 1)
+        SetCursorPos(before.x - 1, before.y - 1);
+    else
+        SetCursorPos(before.x + 1, before.y - 1);
+}
+
+LRESULT SaverShellWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+        if (wParam)
+            break;
+        return MouseMoveRules(hwnd, msg, wParam, lParam);    // losing activation counts as a move
+
+    case WM_MOUSEMOVE:
+        return MouseMoveRules(hwnd, msg, wParam, lParam);
+
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return WakeCheck(hwnd, msg, wParam, lParam);
+
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        NudgeCursor();
+        return WakeCheck(hwnd, msg, wParam, lParam);
+
+    case WM_SETCURSOR:
+        SetCursor(0);
+        break;
+
+    case WM_NCACTIVATE:
+        if (wParam == 0 && !WakeCheckActive)
+            return 0;    // refuse to be deactivated while nothing asks for the password
+        break;
+
+    case WM_SYSCOMMAND:
+        if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)
+            return 0;
+        break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
