@@ -1,0 +1,92 @@
+// sdl_blit.cpp - copies a part of the system's screen into the host
+// window's surface, scaled up by whole pixels.
+#include "sdl_blit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat::sdl {
+namespace {
+
+// The host format that our 0x00RRGGBB pixels already are.
+bool IsNativeFormat(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 && f->Bmask == 0x000000FF;
+}
+
+void WritePixel(uint8_t* at, int bytes, Uint32 value) {
+    switch (bytes) {
+    case 4: std::memcpy(at, &value, 4); break;
+    case 2: { const auto v = Uint16(value); std::memcpy(at, &v, 2); break; }
+    case 3: std::memcpy(at, &value, 3); break;   // little-endian hosts only
+    default: *at = uint8_t(value); break;
+    }
+}
+
+// One host row from one screen row.
+void FillRow(const uint32_t* srcRow, const Placement& p, int x0, int x1, uint8_t* dstRow,
+             const SDL_PixelFormat* f) {
+    const int bytes = f->BytesPerPixel;
+    const Uint32 alpha = f->Amask;   // opaque where the host keeps alpha
+    if (IsNativeFormat(f) && p.scale == 1) {
+        std::memcpy(dstRow + size_t(x0) * 4, srcRow + (x0 - p.offsetX), size_t(x1 - x0) * 4);
+        if (alpha) {
+            auto* px = reinterpret_cast<uint32_t*>(dstRow) + x0;
+            for (int x = x0; x < x1; ++x) *px++ |= alpha;
+        }
+        return;
+    }
+    const bool native = IsNativeFormat(f);
+    for (int x = x0; x < x1; ++x) {
+        const uint32_t rgb = srcRow[(x - p.offsetX) / p.scale];
+        const Uint32 value = native ? (rgb | alpha)
+                                    : SDL_MapRGB(f, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+        WritePixel(dstRow + size_t(x) * bytes, bytes, value);
+    }
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+Placement PlaceScreen(int screenW, int screenH, int hostW, int hostH) {
+    Placement p;
+    if (screenW > 0 && screenH > 0) p.scale = std::max(1, std::min(hostW / screenW, hostH / screenH));
+    p.offsetX = (hostW - screenW * p.scale) / 2;
+    p.offsetY = (hostH - screenH * p.scale) / 2;
+    return p;
+}
+
+bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed) {
+    const Rect src = Intersect(area, screen.bounds());
+    if (src.empty()) return false;
+    const Rect hostBounds{0, 0, host->w, host->h};
+    const Rect dst = Intersect(Rect{p.offsetX + src.left * p.scale, p.offsetY + src.top * p.scale,
+                                    p.offsetX + src.right * p.scale, p.offsetY + src.bottom * p.scale},
+                               hostBounds);
+    if (dst.empty()) return false;
+
+    auto* base = static_cast<uint8_t*>(host->pixels);
+    int lastSrcY = -1;
+    for (int y = dst.top; y < dst.bottom; ++y) {
+        const int srcY = (y - p.offsetY) / p.scale;
+        uint8_t* row = base + size_t(y) * size_t(host->pitch);
+        if (srcY == lastSrcY) {   // the same screen row again: repeat the host row above
+            const size_t bytes = host->format->BytesPerPixel;
+            std::memcpy(row + dst.left * bytes, row - host->pitch + dst.left * bytes, size_t(dst.width()) * bytes);
+            continue;
+        }
+        FillRow(screen.row(srcY), p, dst.left, dst.right, row, host->format);
+        lastSrcY = srcY;
+    }
+    *changed = SDL_Rect{dst.left, dst.top, dst.width(), dst.height()};
+    return true;
+}
+
+void ClearHost(SDL_Surface* host) {
+    SDL_FillRect(host, nullptr, SDL_MapRGB(host->format, 0, 0, 0));
+}
+
+}  // namespace plat::sdl

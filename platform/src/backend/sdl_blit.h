@@ -1,0 +1,36 @@
+// sdl_blit.h - where the system's screen sits in the host window, and the
+// copy of its changed parts.  Only the sdl_*.cpp files include this.
+#pragma once
+
+#include <SDL.h>
+
+#include "../internal/surface.h"
+
+namespace plat::sdl {
+
+// The screen shown at a whole-pixel scale, centred in the host window.  An
+// offset is negative when the screen is larger than the window (its middle
+// shows).
+struct Placement {
+    int scale = 1;
+    int offsetX = 0, offsetY = 0;
+    // Host window point -> screen point (may lie outside the screen).
+    int ToScreenX(int hostX) const { return FloorDiv(hostX - offsetX, scale); }
+    int ToScreenY(int hostY) const { return FloorDiv(hostY - offsetY, scale); }
+    // Screen point -> the middle of its host pixels.
+    int ToHostX(int x) const { return offsetX + x * scale + scale / 2; }
+    int ToHostY(int y) const { return offsetY + y * scale + scale / 2; }
+private:
+    static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+};
+
+Placement PlaceScreen(int screenW, int screenH, int hostW, int hostH);
+
+// Copies area of the screen into host; changed receives the host rectangle
+// written.  False when nothing of the area shows.
+bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed);
+
+// Paints the whole host surface black (the border around a scaled screen).
+void ClearHost(SDL_Surface* host);
+
+}  // namespace plat::sdl

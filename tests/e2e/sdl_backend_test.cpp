@@ -1,0 +1,276 @@
+// The SDL backend on its own, in a private X server: what it shows, and
+// the input it hands back for what xdotool does to the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/src/internal/backend.h"
+#include "xserver.h"
+
+#ifdef TESSALY_HAVE_SDL
+
+namespace {
+
+using plat::InputEvent;
+using Kind = plat::InputEvent::Kind;
+
+constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        x_ = std::make_unique<e2e::VirtualX>();
+        if (!x_->ok()) GTEST_SKIP() << "no X server for the SDL backend: " << x_->why();
+    }
+
+    std::unique_ptr<plat::Backend> Open(int w, int h, bool fullScreen, bool sizeGiven) {
+        plat::BackendOptions o;
+        o.width = w;
+        o.height = h;
+        o.fullScreen = fullScreen;
+        o.sizeGiven = sizeGiven;
+        std::string error;
+        auto b = plat::MakeSdlBackend(o, error);
+        EXPECT_TRUE(b) << error;
+        return b;
+    }
+
+    // Polls until pred holds for the events so far (at most timeoutMs).
+    std::vector<InputEvent> Collect(plat::Backend& b, const std::function<bool(const std::vector<InputEvent>&)>& pred,
+                                    int timeoutMs = 3000) {
+        std::vector<InputEvent> events;
+        e2e::WaitFor([&] {
+            b.PollInput(events, 20);
+            return pred(events);
+        }, timeoutMs);
+        return events;
+    }
+
+    // Lets the host deliver what is pending (window mapping, exposure).
+    void Drain(plat::Backend& b, int ms = 300) {
+        std::vector<InputEvent> ignored;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) b.PollInput(ignored, 20);
+    }
+
+    // A screenshot once the picture at (x, y) has the expected colour.
+    plat::Surface ShotWhen(plat::Backend& b, int x, int y, uint32_t colour) {
+        plat::Surface shot;
+        e2e::WaitFor([&] {
+            Drain(b, 20);
+            shot = x_->Screenshot();
+            return shot.width > x && shot.height > y && shot.at(x, y) == colour;
+        }, 3000);
+        return shot;
+    }
+
+    std::unique_ptr<e2e::VirtualX> x_;
+};
+
+void Fill(plat::Surface& s, const plat::Rect& r, uint32_t colour) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) s.row(y)[x] = colour;
+}
+
+bool HasMoveTo(const std::vector<InputEvent>& ev, int x, int y) {
+    for (const auto& e : ev)
+        if (e.kind == Kind::MouseMove && e.x == x && e.y == y) return true;
+    return false;
+}
+
+TEST_F(SdlBackendTest, ConfigureWindowShowsTheScreenAndSendsOnlyWhatChanged) {
+    auto b = Open(320, 200, false, false);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Width(), 320);
+    EXPECT_EQ(b->Height(), 200);
+    plat::Surface s(320, 200, kBlue);
+    b->Present(s, {s.bounds()});
+
+    // Without a window manager the window sits where it was placed: centred.
+    const int left = (800 - 320) / 2, top = (600 - 200) / 2;
+    plat::Surface shot = ShotWhen(*b, left + 5, top + 5, kBlue);
+    const plat::Rect box = e2e::NonBlackBox(shot);
+    EXPECT_EQ(box.left, left);
+    EXPECT_EQ(box.top, top);
+    EXPECT_EQ(box.width(), 320);
+    EXPECT_EQ(box.height(), 200);
+    EXPECT_EQ(e2e::MainColour(shot, box), kBlue);
+
+    // Two parts change, only one is reported as damaged: only it shows.
+    const plat::Rect shown{10, 10, 40, 30}, unreported{200, 100, 260, 150};
+    Fill(s, shown, kRed);
+    Fill(s, unreported, kGreen);
+    b->Present(s, {shown});
+    shot = ShotWhen(*b, left + 20, top + 20, kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {left + 10, top + 10, left + 40, top + 30}), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {left + 200, top + 100, left + 260, top + 150}), kBlue);
+
+    b->Present(s, {unreported});
+    shot = ShotWhen(*b, left + 230, top + 120, kGreen);
+    EXPECT_EQ(shot.at(left + 230, top + 120), kGreen);
+}
+
+TEST_F(SdlBackendTest, SaverModeCoversTheWholeHostScreen) {
+    auto b = Open(640, 480, true, false);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Width(), 800);   // the host's resolution, not the default size
+    EXPECT_EQ(b->Height(), 600);
+    plat::Surface s(b->Width(), b->Height(), kWhite);
+    b->Present(s, {s.bounds()});
+    const plat::Surface shot = ShotWhen(*b, 799, 599, kWhite);
+    const plat::Rect box = e2e::NonBlackBox(shot);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 800);
+    EXPECT_EQ(box.bottom, 600);
+    EXPECT_EQ(e2e::OtherColoured(shot), 0);
+}
+
+// 300x200 on an 800x600 host: twice the size, 100 pixels of black around.
+TEST_F(SdlBackendTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
+    auto b = Open(300, 200, true, true);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Width(), 300);
+    EXPECT_EQ(b->Height(), 200);
+    plat::Surface s(300, 200, kBlue);
+    s.row(0)[0] = kRed;        // one screen pixel: a 2x2 block on the host
+    s.row(199)[299] = kGreen;
+    b->Present(s, {s.bounds()});
+    const plat::Surface shot = ShotWhen(*b, 101, 101, kRed);
+    const plat::Rect box = e2e::NonBlackBox(shot);
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.top, 100);
+    EXPECT_EQ(box.right, 700);
+    EXPECT_EQ(box.bottom, 500);
+    for (auto [x, y] : {std::pair{100, 100}, {101, 100}, {100, 101}, {101, 101}}) EXPECT_EQ(shot.at(x, y), kRed);
+    EXPECT_EQ(shot.at(102, 100), kBlue);
+    for (auto [x, y] : {std::pair{698, 498}, {699, 499}}) EXPECT_EQ(shot.at(x, y), kGreen);
+    EXPECT_EQ(shot.at(697, 499), kBlue);
+
+    // Host pixels -> screen pixels; moves inside one screen pixel are no news,
+    // and the black border clamps to the screen's edge.
+    Drain(*b);
+    ASSERT_EQ(e2e::Xdotool({"mousemove", "301", "203"}), 0);
+    auto ev = Collect(*b, [](auto& e) { return HasMoveTo(e, 100, 51); });
+    EXPECT_TRUE(HasMoveTo(ev, 100, 51));
+    ASSERT_EQ(e2e::Xdotool({"mousemove", "300", "202"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"mousemove", "20", "20"}), 0);
+    ev = Collect(*b, [](auto& e) { return HasMoveTo(e, 0, 0); });
+    ASSERT_FALSE(ev.empty());
+    EXPECT_TRUE(HasMoveTo(ev, 0, 0));
+    for (const auto& e : ev) EXPECT_FALSE(e.kind == Kind::MouseMove && e.x == 100 && e.y == 51);
+
+    // A warp puts the host pointer in the middle of the screen pixel, and the
+    // host's report of it is not handed back as a move of the user's.
+    b->WarpPointer(10, 20);
+    std::string where;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        Drain(*b, 20);
+        e2e::Xdotool({"getmouselocation"}, &where);
+        return where.rfind("x:121 y:141 ", 0) == 0;
+    }, 3000)) << where;
+    ev.clear();
+    b->PollInput(ev, 200);
+    for (const auto& e : ev) EXPECT_NE(e.kind, Kind::MouseMove) << e.x << "," << e.y;
+}
+
+TEST_F(SdlBackendTest, KeysArriveAsVirtualKeyCodes) {
+    auto b = Open(320, 200, true, true);
+    ASSERT_TRUE(b);
+    Drain(*b);
+    const struct { const char* name; int vk; } cases[] = {
+        {"a", 'A'}, {"z", 'Z'}, {"0", '0'}, {"7", '7'}, {"F1", 0x70}, {"F12", 0x7B},
+        {"Return", 0x0D}, {"KP_Enter", 0x0D}, {"Escape", 0x1B}, {"Tab", 0x09}, {"space", 0x20},
+        {"BackSpace", 0x08}, {"Delete", 0x2E}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27},
+        {"Down", 0x28}, {"Home", 0x24}, {"End", 0x23}, {"Prior", 0x21}, {"Next", 0x22},
+        {"Shift_L", 0x10}, {"Shift_R", 0x10}, {"Control_L", 0x11}, {"Alt_L", 0x12}, {"minus", 0xBD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(e2e::Xdotool({"key", c.name}), 0);
+        auto ev = Collect(*b, [](auto& e) {
+            for (const auto& x : e) if (x.kind == Kind::KeyUp) return true;
+            return false;
+        });
+        int down = -1, up = -1;
+        for (const auto& e : ev) {
+            if (e.kind == Kind::KeyDown && down < 0) { down = e.vk; EXPECT_FALSE(e.repeat); }
+            if (e.kind == Kind::KeyUp && up < 0) up = e.vk;
+        }
+        EXPECT_EQ(down, c.vk);
+        EXPECT_EQ(up, c.vk);
+    }
+}
+
+TEST_F(SdlBackendTest, HeldKeyRepeatsFlaggedAsRepeat) {
+    auto b = Open(320, 200, true, true);
+    ASSERT_TRUE(b);
+    Drain(*b);
+    ASSERT_EQ(e2e::Xdotool({"keydown", "b"}), 0);
+    auto ev = Collect(*b, [](auto& e) {
+        int downs = 0;
+        for (const auto& x : e) downs += x.kind == Kind::KeyDown;
+        return downs >= 3;
+    });
+    e2e::Xdotool({"keyup", "b"});
+    std::vector<InputEvent> downs;
+    for (const auto& e : ev) if (e.kind == Kind::KeyDown) downs.push_back(e);
+    ASSERT_GE(downs.size(), 3u) << "the X server did not repeat the held key";
+    EXPECT_FALSE(downs[0].repeat);
+    EXPECT_TRUE(downs[1].repeat);
+    EXPECT_TRUE(downs[2].repeat);
+    for (const auto& d : downs) EXPECT_EQ(d.vk, 'B');
+}
+
+// Typed text arrives as ANSI characters; what the set lacks is dropped.
+TEST_F(SdlBackendTest, TypedTextArrivesAsAnsiCharacters) {
+    auto b = Open(320, 200, true, true);
+    ASSERT_TRUE(b);
+    Drain(*b);
+    // xdotool maps a spare key to each character missing from the keymap and
+    // maps it back, so the program must read each key while xdotool types.
+    e2e::Child typist;
+    ASSERT_TRUE(e2e::Spawn(typist, {"xdotool", "type", "--delay", "150", "aZ5\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xBF!"}, {}));
+    const std::vector<uint8_t> expected{'a', 'Z', '5', 0xE9, 0x80, 0xFF, '!'};   // aZ5 é € (Ω dropped) ÿ !
+    auto ev = Collect(*b, [](auto& e) {
+        for (const auto& x : e) if (x.kind == Kind::Char && x.ansi == '!') return true;
+        return false;
+    }, 10000);
+    EXPECT_EQ(typist.Wait(3000), 0);
+    std::vector<uint8_t> typed;
+    for (const auto& e : ev) if (e.kind == Kind::Char) typed.push_back(e.ansi);
+    EXPECT_EQ(typed, expected);
+}
+
+TEST_F(SdlBackendTest, ButtonsCarryTheirPositionAndIndex) {
+    auto b = Open(300, 200, true, true);
+    ASSERT_TRUE(b);
+    Drain(*b);
+    ASSERT_EQ(e2e::Xdotool({"mousemove", "141", "161", "click", "1", "click", "3", "click", "2"}), 0);
+    auto ev = Collect(*b, [](auto& e) {
+        int ups = 0;
+        for (const auto& x : e) ups += x.kind == Kind::ButtonUp;
+        return ups >= 3;
+    });
+    std::vector<std::pair<Kind, int>> buttons;
+    for (const auto& e : ev) {
+        if (e.kind != Kind::ButtonDown && e.kind != Kind::ButtonUp) continue;
+        buttons.push_back({e.kind, e.button});
+        EXPECT_EQ(e.x, 20);
+        EXPECT_EQ(e.y, 30);
+    }
+    const std::vector<std::pair<Kind, int>> expected{{Kind::ButtonDown, 0}, {Kind::ButtonUp, 0},
+                                                     {Kind::ButtonDown, 1}, {Kind::ButtonUp, 1},
+                                                     {Kind::ButtonDown, 2}, {Kind::ButtonUp, 2}};
+    EXPECT_EQ(buttons, expected);
+}
+
+}  // namespace
+
+#else
+
+TEST(SdlBackend, NeedsSdl) { GTEST_SKIP() << "this build has no SDL2: the real display is not built"; }
+
+#endif

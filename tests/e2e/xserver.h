@@ -1,0 +1,67 @@
+// xserver.h - a private X server (Xvfb) for end-to-end tests, with the
+// tools that look at it and drive it as a person would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/src/internal/surface.h"
+
+namespace e2e {
+
+class VirtualX {
+public:
+    // Starts Xvfb on a free display with one 800x600 screen of 24 bits and
+    // points DISPLAY at it.  On failure ok() is false and why() says why.
+    VirtualX();
+    ~VirtualX();
+    VirtualX(const VirtualX&) = delete;
+    VirtualX& operator=(const VirtualX&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+    const std::string& display() const { return display_; }
+
+    // The X root window as pixels (0x00RRGGBB); an empty surface on failure.
+    plat::Surface Screenshot() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string why_;
+};
+
+// Runs `xdotool ARGS...` on the current DISPLAY; its exit status.  Output
+// (if wanted) goes to *out.
+int Xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
+
+// Starts a program (found on PATH) with extra environment variables;
+// stderr goes to stderrPath when given.
+struct Child {
+    pid_t pid = -1;
+    // Waits at most timeoutMs; the exit status, or -1 on timeout (the child
+    // is then still running), -2 when it died of a signal.
+    int Wait(int timeoutMs);
+    void Kill();
+    ~Child();
+};
+bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+           const std::string& stderrPath = "");
+
+// Waits until pred() holds, checking every few milliseconds; false on timeout.
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
+
+// --- Looking at pictures -------------------------------------------------
+// The bounding box of the pixels that are not black; empty when none.
+plat::Rect NonBlackBox(const plat::Surface& s);
+// How many pixels are neither black nor white.
+long OtherColoured(const plat::Surface& s);
+// The pixel colour that covers most of r.
+uint32_t MainColour(const plat::Surface& s, const plat::Rect& r);
+// Writes a picture as a PNG file (for the docs and for failing tests).
+bool SavePng(const plat::Surface& s, const std::string& path);
+
+}  // namespace e2e
