@@ -1,0 +1,242 @@
+// script_lexer.cpp - tokens of a resource script: names, numbers, texts.
+//
+// Lines starting with '#' (#include, #define) are skipped whole, as are
+// // and /* */ comments.  Texts are ANSI: UTF-8 in the file is turned into
+// the system's character set where it has the character, and bytes that
+// are not UTF-8 stand for themselves.
+#include "script_lexer.h"
+
+#include <array>
+#include <cstdio>
+
+namespace plat {
+namespace {
+
+constexpr int64_t kLargestNumber = 0xFFFFFFFFll;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The characters of the system's set at 0x80-0x9F, by their code points;
+// 0 where the set has none.
+constexpr std::array<uint16_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The ANSI byte for a code point, or -1 when the set lacks it.
+int AnsiOf(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+// Decodes one UTF-8 sequence at s[0..n); its length, or 0 when s does not start one.
+size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.empty()) return 0;
+    size_t length;
+    if ((b(0) & 0xE0) == 0xC0) { length = 2; cp = b(0) & 0x1F; }
+    else if ((b(0) & 0xF0) == 0xE0) { length = 3; cp = b(0) & 0x0F; }
+    else if ((b(0) & 0xF8) == 0xF0) { length = 4; cp = b(0) & 0x07; }
+    else return 0;
+    if (s.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF) return 0;
+    return length;
+}
+
+}  // namespace
+
+bool ScriptLexer::SkipBlanksAndComments(std::string& error) {
+    while (!AtEnd()) {
+        const char c = Peek();
+        if (c == '\n') {
+            ++line_;
+            ++pos_;
+            lineStart_ = true;
+        } else if (IsBlank(c)) {
+            ++pos_;
+        } else if (lineStart_ && c == '#') {
+            while (!AtEnd() && Peek() != '\n') ++pos_;
+        } else if (c == '/' && Peek(1) == '/') {
+            while (!AtEnd() && Peek() != '\n') ++pos_;
+        } else if (c == '/' && Peek(1) == '*') {
+            const int startLine = line_;
+            pos_ += 2;
+            while (!AtEnd() && !(Peek() == '*' && Peek(1) == '/')) {
+                if (Peek() == '\n') ++line_;
+                ++pos_;
+            }
+            if (AtEnd()) {
+                error = "line " + std::to_string(startLine) + ": comment is not closed";
+                return false;
+            }
+            pos_ += 2;
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
+bool ScriptLexer::ReadText(Token& token, std::string& error) {
+    auto fail = [&](const char* what) {
+        error = "line " + std::to_string(line_) + ": " + what;
+        return false;
+    };
+    ++pos_;   // the opening quote
+    std::string out;
+    for (;;) {
+        if (AtEnd() || Peek() == '\n') return fail("text is not closed");
+        const char c = Peek();
+        if (c == '"') {
+            if (Peek(1) == '"') {   // "" stands for one quote
+                out += '"';
+                pos_ += 2;
+                continue;
+            }
+            ++pos_;
+            break;
+        }
+        if (c == '\\') {
+            const char e = Peek(1);
+            pos_ += 2;
+            switch (e) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'a': out += '\a'; break;
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'x': {
+                int value = 0, digits = 0;
+                while (digits < 2 && HexValue(Peek()) >= 0) {
+                    value = value * 16 + HexValue(Peek());
+                    ++pos_;
+                    ++digits;
+                }
+                if (digits == 0) return fail("\\x needs hexadecimal digits");
+                out += static_cast<char>(value);
+                break;
+            }
+            case '\0':
+            case '\n':
+                return fail("text is not closed");
+            default:
+                if (e >= '0' && e <= '7') {
+                    int value = e - '0', digits = 1;
+                    while (digits < 3 && Peek() >= '0' && Peek() <= '7') {
+                        value = value * 8 + (Peek() - '0');
+                        ++pos_;
+                        ++digits;
+                    }
+                    out += static_cast<char>(value & 0xFF);
+                } else {
+                    out += '\\';   // an unknown escape stays as written
+                    out += e;
+                }
+            }
+            continue;
+        }
+        uint32_t cp = 0;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (const size_t n = DecodeUtf8(in_.substr(pos_), cp); n > 0) {
+                const int ansi = AnsiOf(cp);
+                if (ansi < 0) return fail("text has a character the system's set lacks");
+                out += static_cast<char>(ansi);
+                pos_ += n;
+                continue;
+            }
+        }
+        out += c;
+        ++pos_;
+    }
+    token.kind = TokenKind::Text;
+    token.text = std::move(out);
+    return true;
+}
+
+bool ScriptLexer::ReadNumber(Token& token, std::string& error) {
+    int64_t value = 0;
+    bool tooLarge = false;
+    if (Peek() == '0' && (Peek(1) == 'x' || Peek(1) == 'X')) {
+        pos_ += 2;
+        if (HexValue(Peek()) < 0) {
+            error = "line " + std::to_string(line_) + ": 0x needs hexadecimal digits";
+            return false;
+        }
+        while (HexValue(Peek()) >= 0) {
+            value = value * 16 + HexValue(Peek());
+            if (value > kLargestNumber) { tooLarge = true; value = kLargestNumber; }
+            ++pos_;
+        }
+    } else {
+        while (IsDigit(Peek())) {
+            value = value * 10 + (Peek() - '0');
+            if (value > kLargestNumber) { tooLarge = true; value = kLargestNumber; }
+            ++pos_;
+        }
+    }
+    while (Peek() == 'L' || Peek() == 'l' || Peek() == 'U' || Peek() == 'u') ++pos_;
+    if (IsNameChar(Peek())) {
+        error = "line " + std::to_string(line_) + ": malformed number";
+        return false;
+    }
+    if (tooLarge) {
+        error = "line " + std::to_string(line_) + ": number is larger than 32 bits";
+        return false;
+    }
+    token.kind = TokenKind::Number;
+    token.number = value;
+    return true;
+}
+
+bool ScriptLexer::Next(Token& token, std::string& error) {
+    token = Token{};
+    if (!SkipBlanksAndComments(error)) return false;
+    token.line = line_;
+    lineStart_ = false;
+    if (AtEnd()) return true;
+    const char c = Peek();
+    if (c == '"') return ReadText(token, error);
+    if (IsDigit(c)) return ReadNumber(token, error);
+    if (IsNameStart(c)) {
+        const size_t start = pos_;
+        while (IsNameChar(Peek())) ++pos_;
+        token.kind = TokenKind::Name;
+        token.text = std::string(in_.substr(start, pos_ - start));
+        return true;
+    }
+    switch (c) {
+    case ',': case '|': case '{': case '}': case '(': case ')': case '-': case '+':
+        token.kind = TokenKind::Punct;
+        token.punct = c;
+        ++pos_;
+        return true;
+    default:
+        break;
+    }
+    const unsigned char byte = static_cast<unsigned char>(c);
+    char shown[8];
+    if (byte >= 0x21 && byte < 0x7F) std::snprintf(shown, sizeof shown, "'%c'", c);
+    else std::snprintf(shown, sizeof shown, "0x%02X", byte);
+    error = "line " + std::to_string(line_) + ": unexpected character " + shown;
+    return false;
+}
+
+}  // namespace plat
