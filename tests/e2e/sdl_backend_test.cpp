@@ -267,6 +267,32 @@ TEST_F(SdlBackendTest, ButtonsCarryTheirPositionAndIndex) {
     EXPECT_EQ(buttons, expected);
 }
 
+
+// Another client taking the focus is a deactivation; getting it back, an activation.
+TEST_F(SdlBackendTest, HostFocusChangesArriveAsFocusEvents) {
+    auto b = Open(320, 200, false, false);
+    ASSERT_TRUE(b);
+    Drain(*b);
+    e2e::Child other;
+    ASSERT_TRUE(e2e::Spawn(other, {"xlogo", "-geometry", "100x100+0+0"}, {}));
+    std::string ours, theirs;
+    ASSERT_EQ(e2e::Xdotool({"search", "--sync", "--name", "^Tessaly$"}, &ours), 0);
+    ASSERT_EQ(e2e::Xdotool({"search", "--sync", "--class", "xlogo"}, &theirs), 0);
+    ours = ours.substr(0, ours.find('\n'));
+    theirs = theirs.substr(0, theirs.find('\n'));
+
+    auto has = [](Kind k) {
+        return [k](const std::vector<InputEvent>& e) {
+            for (const auto& x : e) if (x.kind == k) return true;
+            return false;
+        };
+    };
+    ASSERT_EQ(e2e::Xdotool({"windowfocus", "--sync", theirs}), 0);
+    EXPECT_TRUE(has(Kind::FocusLost)(Collect(*b, has(Kind::FocusLost))));
+    ASSERT_EQ(e2e::Xdotool({"windowfocus", "--sync", ours}), 0);
+    EXPECT_TRUE(has(Kind::FocusGained)(Collect(*b, has(Kind::FocusGained))));
+}
+
 }  // namespace
 
 #else
