@@ -224,24 +224,33 @@ TEST_F(SdlBackendTest, HeldKeyRepeatsFlaggedAsRepeat) {
     for (const auto& d : downs) EXPECT_EQ(d.vk, 'B');
 }
 
-// Typed text arrives as ANSI characters; what the set lacks is dropped.
-TEST_F(SdlBackendTest, TypedTextArrivesAsAnsiCharacters) {
+// Text that a key of the system's layout types comes as that key, which the
+// system translates itself; other text arrives as ANSI characters, and what
+// the set lacks is dropped.
+TEST_F(SdlBackendTest, TypedTextNoKeyMakesArrivesAsAnsiCharacters) {
     auto b = Open(320, 200, true, true);
     ASSERT_TRUE(b);
     Drain(*b);
     // xdotool maps a spare key to each character missing from the keymap and
     // maps it back, so the program must read each key while xdotool types.
     e2e::Child typist;
-    ASSERT_TRUE(e2e::Spawn(typist, {"xdotool", "type", "--delay", "150", "aZ5\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xBF!"}, {}));
-    const std::vector<uint8_t> expected{'a', 'Z', '5', 0xE9, 0x80, 0xFF, '!'};   // aZ5 é € (Ω dropped) ÿ !
+    ASSERT_TRUE(e2e::Spawn(typist, {"xdotool", "type", "--delay", "150", "aZ\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xBF!"}, {}));
     auto ev = Collect(*b, [](auto& e) {
-        for (const auto& x : e) if (x.kind == Kind::Char && x.ansi == '!') return true;
+        for (const auto& x : e) if (x.kind == Kind::KeyUp && x.vk == '1') return true;
         return false;
     }, 10000);
     EXPECT_EQ(typist.Wait(3000), 0);
-    std::vector<uint8_t> typed;
-    for (const auto& e : ev) if (e.kind == Kind::Char) typed.push_back(e.ansi);
-    EXPECT_EQ(typed, expected);
+    b->PollInput(ev, 100);
+    std::vector<uint8_t> chars;
+    std::vector<int> keys;
+    for (const auto& e : ev) {
+        if (e.kind == Kind::Char) chars.push_back(e.ansi);
+        if (e.kind == Kind::KeyDown && e.vk != 0x10) keys.push_back(e.vk);
+    }
+    const std::vector<uint8_t> typed{0xE9, 0x80, 0xFF};   // é € ÿ; Ω is not in the set
+    EXPECT_EQ(chars, typed);
+    const std::vector<int> pressed{'A', 'Z', '1'};         // a, shift+z, shift+1
+    EXPECT_EQ(keys, pressed);
 }
 
 TEST_F(SdlBackendTest, ButtonsCarryTheirPositionAndIndex) {

@@ -228,6 +228,9 @@ private:
     }
 
     void Translate(const SDL_Event& ev, std::vector<InputEvent>& out) {
+        // The host reports the text a key typed right after the key itself.
+        const int keyChar = lastKeyChar_;
+        lastKeyChar_ = -1;
         switch (ev.type) {
         case SDL_MOUSEMOTION:
             AddMove(ev.motion.x, ev.motion.y, out);
@@ -246,11 +249,19 @@ private:
             Add(ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, out);
             out.back().vk = sdl::VirtualKeyFor(ev.key.keysym.sym);
             out.back().repeat = ev.key.repeat != 0;
+            if (ev.type == SDL_KEYDOWN)
+                lastKeyChar_ = sdl::UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0,
+                                                 (ev.key.keysym.mod & KMOD_CAPS) != 0);
             return;
         case SDL_TEXTINPUT: {
+            // The system translates a key press into its character itself;
+            // only text no key of its layout makes (accents, other layouts,
+            // input methods) comes as characters of their own.
             text_.clear();
             sdl::AppendAnsiFromUtf8(ev.text.text, text_);
-            for (uint8_t c : text_) {
+            for (size_t i = 0; i < text_.size(); ++i) {
+                const uint8_t c = text_[i];
+                if (i == 0 && keyChar >= 0 && c == uint8_t(keyChar)) continue;
                 Add(InputEvent::Kind::Char, out);
                 out.back().ansi = c;
             }
@@ -296,6 +307,7 @@ private:
     std::vector<InputEvent> pending_;
     std::vector<SDL_Rect> rects_;
     std::vector<uint8_t> text_;
+    int lastKeyChar_ = -1;   // what the system makes of the key just pressed
 };
 
 }  // namespace

@@ -58,7 +58,37 @@ constexpr std::array<std::pair<SDL_Keycode, int>, 60> kKeys{{
     {SDLK_RIGHTBRACKET, kVkRightBracket}, {SDLK_QUOTE, kVkQuote},
 }};
 
+struct Punctuation {
+    int vk;
+    char plain, shifted;
+};
+constexpr Punctuation kPunctuation[] = {
+    {kVkSemicolon, ';', ':'}, {kVkEquals, '=', '+'},      {kVkComma, ',', '<'},
+    {kVkMinus, '-', '_'},     {kVkPeriod, '.', '>'},      {kVkSlash, '/', '?'},
+    {kVkBackquote, '`', '~'}, {kVkLeftBracket, '[', '{'}, {kVkBackslash, '\\', '|'},
+    {kVkRightBracket, ']', '}'}, {kVkQuote, '\'', '"'},
+};
+constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+
 }  // namespace
+
+int UsCharForKey(int vk, bool shift, bool capsLock) {
+    if (vk >= 'A' && vk <= 'Z') return shift != capsLock ? vk : vk - 'A' + 'a';
+    if (vk >= '0' && vk <= '9') return shift ? kShiftedDigits[vk - '0'] : vk;
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    default: break;
+    }
+    for (const auto& p : kPunctuation)
+        if (p.vk == vk) return shift ? p.shifted : p.plain;
+    return -1;
+}
 
 int VirtualKeyFor(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
