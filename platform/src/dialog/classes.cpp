@@ -1,0 +1,45 @@
+// classes.cpp - the window classes of the dialog part: the standard dialog
+// class and the BUTTON, STATIC and EDIT controls.  They are system classes
+// (instance 0), registered the first time a session needs them.
+#include "dialog_internal.h"
+
+namespace plat::dlg {
+namespace {
+
+struct ClassSpec {
+    const char* name;
+    WNDPROC proc;
+    UINT style;
+    INT wndExtra;
+    LPCSTR cursor;
+};
+
+bool Register(const ClassSpec& spec) {
+    WNDCLASS existing;
+    if (GetClassInfo(0, spec.name, &existing)) return true;
+    WNDCLASS wc{};
+    wc.style = spec.style;
+    wc.lpfnWndProc = spec.proc;
+    wc.cbWndExtra = spec.wndExtra;
+    wc.hInstance = 0;
+    wc.hCursor = LoadCursor(0, spec.cursor);
+    wc.hbrBackground = 0;      // each paints its own background
+    wc.lpszClassName = spec.name;
+    return RegisterClass(&wc) != 0;
+}
+
+}  // namespace
+
+bool EnsureClasses() {
+    static const ClassSpec kClasses[] = {
+        {kDialogClass, DialogWndProc, CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW},
+        {kButtonClass, ButtonWndProc, 0, 0, IDC_ARROW},
+        {kStaticClass, StaticWndProc, 0, 0, IDC_ARROW},
+        {kEditClass, EditWndProc, 0, 0, IDC_IBEAM},
+    };
+    bool ok = true;
+    for (const ClassSpec& spec : kClasses) ok = Register(spec) && ok;
+    return ok;
+}
+
+}  // namespace plat::dlg
