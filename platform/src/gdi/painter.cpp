@@ -1,0 +1,74 @@
+// painter.cpp - clipped pixel writes with damage tracking.
+#include "painter.h"
+
+#include <algorithm>
+
+#include "region.h"
+
+namespace plat::gdi {
+
+namespace {
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kMonoThreshold = 128;   // luminance at and above which a colour becomes white
+}  // namespace
+
+uint32_t MonoPixel(uint32_t pixel) {
+    int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    int luminance = (r * 30 + g * 59 + b * 11) / 100;
+    return luminance >= kMonoThreshold ? kWhite : 0;
+}
+
+Painter::Painter(Surface& surface, const std::vector<Rect>& clip, bool screen, bool mono)
+    : surface_(surface), screen_(screen), mono_(mono) {
+    clip_ = Disjoint(ClipAll(clip, surface.bounds()));
+    for (const Rect& c : clip_) bounds_ = bounds_.empty() ? c : Rect{std::min(bounds_.left, c.left),
+                                                                   std::min(bounds_.top, c.top),
+                                                                   std::max(bounds_.right, c.right),
+                                                                   std::max(bounds_.bottom, c.bottom)};
+}
+
+Painter::~Painter() {
+    if (screen_ && !touched_.empty()) TheScreen().AddDamage(touched_);
+}
+
+void Painter::Touch(const Rect& r) {
+    if (!screen_) return;
+    if (touched_.empty()) {
+        touched_ = r;
+        return;
+    }
+    touched_ = Rect{std::min(touched_.left, r.left), std::min(touched_.top, r.top),
+                    std::max(touched_.right, r.right), std::max(touched_.bottom, r.bottom)};
+}
+
+uint32_t Painter::PixelOf(uint32_t colorRef) const {
+    uint32_t p = PixelFromColorRef(colorRef & 0xFFFFFF);
+    return mono_ ? MonoPixel(p) : p;
+}
+
+bool Painter::Visible(int x, int y) const {
+    for (const Rect& c : clip_)
+        if (c.contains(x, y)) return true;
+    return false;
+}
+
+void Painter::FillSpan(int y, int x0, int x1, uint32_t pixel) {
+    ForSpans(y, x0, x1, [pixel](uint32_t* row, int a, int b) { std::fill(row + a, row + b, pixel); });
+}
+
+void Painter::FillRect(const Rect& r, uint32_t pixel) {
+    Rect c = Intersect(r, bounds_);
+    for (int y = c.top; y < c.bottom; ++y) FillSpan(y, c.left, c.right, pixel);
+}
+
+void Painter::XorRect(const Rect& r, uint32_t mask) {
+    Rect c = Intersect(r, bounds_);
+    for (int y = c.top; y < c.bottom; ++y)
+        ForSpans(y, c.left, c.right, [mask](uint32_t* row, int a, int b) {
+            for (int x = a; x < b; ++x) row[x] ^= mask;
+        });
+}
+
+void Painter::Plot(int x, int y, uint32_t pixel) { FillSpan(y, x, x + 1, pixel); }
+
+}  // namespace plat::gdi
