@@ -1,0 +1,171 @@
+// ssquil.cpp - the sample demo module: a field of coloured tiles whose
+// colours drift in slow waves across the saver's window.
+//
+// The saver starts it with its window's handle as the command line (" %d")
+// and leaves the picture to it.  Each tick of its timer it asks whether the
+// window still shows; once the saver has hidden it (the user woke it up),
+// the module ends the saver with CMD_END_SAVER and ends itself.
+#include "system16.h"
+
+#define CMD_END_SAVER 1025
+
+#define FRAME_MS      16     // the display's pace, about 60 frames a second
+#define TILE_SIZE     40     // pixels, a black seam included
+#define TILE_SEAM     2
+#define MAX_COLUMNS   64
+#define MAX_ROWS      64
+#define PALETTE_SIZE  256
+#define STOP_COUNT    7
+
+static HWND     SaverWnd;
+static UINT     FrameTimer;
+static WORD     Phase;
+static INT      Columns, Rows;
+static COLORREF Palette[PALETTE_SIZE];
+static BYTE     TileShade[MAX_ROWS][MAX_COLUMNS];
+static BOOL     TileDrawn[MAX_ROWS][MAX_COLUMNS];
+
+// A quarter of a sine wave in 64 steps, scaled to 0..127.
+static const BYTE QuarterSine[65] = {
+    0,   3,   6,   9,   12,  16,  19,  22,  25,  28,  31,  34,  37,  40,  43,  46,  49,
+    51,  54,  57,  60,  63,  65,  68,  71,  73,  76,  78,  81,  83,  85,  88,  90,
+    92,  94,  96,  98,  100, 102, 104, 106, 107, 109, 111, 112, 113, 115, 116, 117,
+    118, 120, 121, 122, 122, 123, 124, 125, 125, 126, 126, 126, 127, 127, 127, 127,
+};
+
+// The colours the palette passes through, evenly spaced, back to the first.
+static const BYTE PaletteStops[STOP_COUNT + 1][3] = {
+    {20, 40, 160}, {0, 170, 200}, {40, 200, 90}, {230, 210, 40},
+    {230, 90, 30}, {190, 30, 120}, {90, 40, 190}, {20, 40, 160},
+};
+
+// A sine of a 256-step angle, in -127..127.
+static INT Sine(WORD angle)
+{
+    BYTE a = (BYTE)angle;
+    BYTE step = a & 63;
+    INT value;
+    switch (a >> 6) {
+    case 0:  value = QuarterSine[step]; break;
+    case 1:  value = QuarterSine[64 - step]; break;
+    case 2:  value = -QuarterSine[step]; break;
+    default: value = -QuarterSine[64 - step]; break;
+    }
+    return value;
+}
+
+static void BuildPalette(void)
+{
+    INT span = PALETTE_SIZE / STOP_COUNT + 1;
+    for (INT i = 0; i < PALETTE_SIZE; i++) {
+        INT stop = i / span;
+        INT t = i % span;
+        const BYTE* a = PaletteStops[stop];
+        const BYTE* b = PaletteStops[stop + 1];
+        Palette[i] = RGB(a[0] + (b[0] - a[0]) * t / span,
+                         a[1] + (b[1] - a[1]) * t / span,
+                         a[2] + (b[2] - a[2]) * t / span);
+    }
+}
+
+// The shade of a tile: two waves that cross the field in different
+// directions at different speeds, and a third that circles its centre.
+static BYTE ShadeOf(INT column, INT row)
+{
+    INT dx = column - Columns / 2;
+    INT dy = row - Rows / 2;
+    INT sum = Sine((WORD)(column * 11 + Phase))
+            + Sine((WORD)(row * 17 - Phase * 2))
+            + Sine((WORD)((dx * dx + dy * dy) * 2 + Phase * 3 / 2));
+    return (BYTE)(sum / 3 + Phase / 2);
+}
+
+static void DrawFrame(void)
+{
+    HDC hdc = GetDC(SaverWnd);
+    if (!hdc)
+        return;
+    for (INT row = 0; row < Rows; row++) {
+        for (INT column = 0; column < Columns; column++) {
+            BYTE shade = ShadeOf(column, row);
+            if (TileDrawn[row][column] && TileShade[row][column] == shade)
+                continue;
+            TileShade[row][column] = shade;
+            TileDrawn[row][column] = TRUE;
+            HBRUSH brush = CreateSolidBrush(Palette[shade]);
+            if (!brush)
+                continue;
+            RECT tile;
+            SetRect(&tile, column * TILE_SIZE + TILE_SEAM / 2, row * TILE_SIZE + TILE_SEAM / 2,
+                    (column + 1) * TILE_SIZE - TILE_SEAM / 2, (row + 1) * TILE_SIZE - TILE_SEAM / 2);
+            FillRect(hdc, &tile, brush);
+            DeleteObject(brush);
+        }
+    }
+    ReleaseDC(SaverWnd, hdc);
+}
+
+// The window handle: the first number of the command line, a signed
+// 16-bit decimal as the saver writes it.
+static HWND ParseWindow(LPCSTR text)
+{
+    INT sign = 1;
+    WORD value = 0;
+    while (*text == ' ')
+        text++;
+    if (*text == '-') {
+        sign = -1;
+        text++;
+    }
+    if (*text < '0' || *text > '9')
+        return 0;
+    while (*text >= '0' && *text <= '9')
+        value = (WORD)(value * 10 + (*text++ - '0'));
+    return (HWND)(sign < 0 ? (WORD)(0 - value) : value);
+}
+
+static void StartPicture(void)
+{
+    RECT client;
+    GetClientRect(SaverWnd, &client);
+    Columns = (client.right + TILE_SIZE - 1) / TILE_SIZE;
+    Rows = (client.bottom + TILE_SIZE - 1) / TILE_SIZE;
+    if (Columns > MAX_COLUMNS)
+        Columns = MAX_COLUMNS;
+    if (Rows > MAX_ROWS)
+        Rows = MAX_ROWS;
+    BuildPalette();
+}
+
+INT PASCAL DemoMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show)
+{
+    (void)instance;
+    (void)previous;
+    (void)show;
+    MSG msg;
+
+    SaverWnd = ParseWindow(commandLine);
+    if (!SaverWnd || !IsWindow(SaverWnd))
+        return 1;
+    FrameTimer = SetTimer(0, 0, FRAME_MS, 0);
+    if (!FrameTimer)
+        return 1;
+    StartPicture();
+    DrawFrame();
+
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message != WM_TIMER || msg.hwnd != 0)
+            continue;
+        if (!IsWindow(SaverWnd))
+            break;
+        if (!IsWindowVisible(SaverWnd)) {
+            // The user woke the saver: it waits for this to end.
+            PostMessage(SaverWnd, WM_COMMAND, CMD_END_SAVER, 0);
+            break;
+        }
+        Phase++;
+        DrawFrame();
+    }
+    KillTimer(0, FrameTimer);
+    return 0;
+}

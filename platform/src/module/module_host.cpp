@@ -1,0 +1,201 @@
+// module_host.cpp - services one started module's requests on the saver side.
+#include "module_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <ctime>
+
+namespace plat::module {
+namespace {
+
+// A module that is still starting (exec, loading) gets longer to send its
+// first wait than a woken one: the host machine may be busy.
+constexpr int kStartBudgetMs = 2000;
+
+bool Due(uint32_t now, uint32_t at) { return int32_t(now - at) >= 0; }
+
+}  // namespace
+
+ModuleHost::ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services)
+    : pid_(pid), channel_(std::move(channel)), window_(window), services_(services) {
+    runDeadline_ = MonotonicMs() + kStartBudgetMs;
+}
+
+ModuleHost::~ModuleHost() { End(); }
+
+std::optional<uint32_t> ModuleHost::WakeTime() const {
+    if (state_ != State::Waiting || foreverWait_) return std::nullopt;
+    return wakeAt_;
+}
+
+bool ModuleHost::Greet(const Hello& hello) {
+    if (channel_.Send(EncodeHello(hello))) return true;
+    Reap(false);
+    return false;
+}
+
+void ModuleHost::CutOff() { Reap(false); }
+
+void ModuleHost::End() {
+    if (state_ != State::Ended || pid_ > 0) Reap(true);
+}
+
+void ModuleHost::Reap(bool terminateFirst) {
+    channel_.Close();
+    state_ = State::Ended;
+    if (pid_ <= 0) return;
+    // The module runs in a process group of its own, so that whatever it
+    // started itself ends with it.
+    if (terminateFirst) {
+        kill(-pid_, SIGTERM);
+        kill(pid_, SIGTERM);
+        int64_t until = MonotonicMs() + kTermGraceMs;
+        for (;;) {
+            pid_t r = waitpid(pid_, nullptr, WNOHANG);
+            if (r == pid_ || (r < 0 && errno == ECHILD)) {
+                kill(-pid_, SIGKILL);
+                pid_ = -1;
+                return;
+            }
+            if (MonotonicMs() >= until) break;
+            timespec pause{0, 2 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+void ModuleHost::Wake(uint32_t now) {
+    if (!channel_.Send(EncodeU32(Type::Wake, now))) {
+        Reap(false);
+        return;
+    }
+    state_ = State::Running;
+    runDeadline_ = MonotonicMs() + kRunBudgetMs;
+}
+
+ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t now) {
+    auto type = TypeOf(m);
+    if (!type) return Handled::Malformed;
+    switch (*type) {
+    case Type::QueryWindow: {
+        auto hwnd = ParseQueryWindow(m);
+        if (!hwnd || *hwnd != window_) return Handled::Malformed;
+        channel_.Send(EncodeWindowState(services_.Query(*hwnd)));
+        return Handled::Ok;
+    }
+    case Type::Pixels: {
+        auto h = ParsePixels(m, pixels_);
+        if (!h || h->hwnd != window_) return Handled::Malformed;
+        WindowState s = services_.Query(h->hwnd);
+        if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
+        int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
+        if (h->x < 0 || h->y < 0 || h->x + h->width > cw || h->y + h->height > ch)
+            return Handled::Malformed;
+        services_.Blit(h->hwnd, h->x, h->y, h->width, h->height, pixels_.data());
+        return Handled::Ok;
+    }
+    case Type::Post: {
+        auto p = ParsePost(m);
+        if (!p || p->hwnd != window_) return Handled::Malformed;
+        bool ok = services_.Post(p->hwnd, p->message, p->wParam, p->lParam);
+        posted_ = posted_ || ok;
+        channel_.Send(EncodeFlag(Type::PostResult, ok));
+        return Handled::Ok;
+    }
+    case Type::GetTime:
+        if (!ParseGetTime(m)) return Handled::Malformed;
+        channel_.Send(EncodeU32(Type::Time, now));
+        return Handled::Ok;
+    case Type::WaitUntil: {
+        auto w = ParseWait(m);
+        if (!w) return Handled::Malformed;
+        state_ = State::Waiting;
+        starting_ = false;
+        foreverWait_ = w->forever;
+        wakeAt_ = w->time;
+        return Handled::Ok;
+    }
+    case Type::Pong: {
+        auto token = ParseU32(Type::Pong, m);
+        // Only the ping outstanding may be answered.
+        if (!token || !pingOutstanding_ || *token != pingToken_) return Handled::Malformed;
+        pingOutstanding_ = false;
+        ponged_ = true;
+        return Handled::Ok;
+    }
+    default:
+        return Handled::Malformed;    // a saver-side message from the module
+    }
+}
+
+bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
+    switch (channel_.Receive(buffer_, timeoutMs)) {
+    case Channel::Status::Timeout:
+        return false;
+    case Channel::Status::Closed:
+        Reap(false);
+        return false;
+    case Channel::Status::Message:
+        break;
+    }
+    if (Handle(buffer_, now) == Handled::Malformed) {
+        CutOff();
+        return false;
+    }
+    if (!channel_.open()) {    // an answer could not be sent: the module is gone
+        Reap(false);
+        return false;
+    }
+    return true;
+}
+
+bool ModuleHost::Service(uint32_t now) {
+    posted_ = false;
+    const int64_t budgetEnd = MonotonicMs() + (starting_ ? kStartBudgetMs : kRunBudgetMs);
+    while (state_ != State::Ended) {
+        if (state_ == State::Waiting && !foreverWait_ && Due(now, wakeAt_)) {
+            if (MonotonicMs() >= budgetEnd) break;
+            Wake(now);
+            continue;
+        }
+        int64_t until = state_ == State::Running ? std::min(runDeadline_, budgetEnd) : 0;
+        int64_t left = until - MonotonicMs();
+        if (left > 0) {
+            if (!ReceiveAndHandle(now, int(left))) break;
+            continue;
+        }
+        // Out of its moment, or waiting: take only what it has sent already.
+        if (MonotonicMs() >= budgetEnd || !channel_.Readable()) break;
+        ReceiveAndHandle(now, 0);
+    }
+    return posted_;
+}
+
+bool ModuleHost::Alive(uint32_t now) {
+    if (state_ == State::Ended) return false;
+    pingToken_++;
+    ponged_ = false;
+    pingOutstanding_ = true;
+    if (!channel_.Send(EncodeU32(Type::Ping, pingToken_))) {
+        Reap(false);
+        return false;
+    }
+    const int64_t deadline = MonotonicMs() + kPingTimeoutMs;
+    while (!ponged_ && state_ != State::Ended) {
+        int64_t left = deadline - MonotonicMs();
+        if (left <= 0) break;
+        ReceiveAndHandle(now, int(left));
+    }
+    if (ponged_) return true;
+    End();    // hung: it had its chance to answer
+    return false;
+}
+
+}  // namespace plat::module

@@ -1,0 +1,102 @@
+// module_host.h - the saver's side of one started module: its process, its
+// channel, and the requests it makes of the saver window it was given.
+//
+// The driver (the harness's waiting points) services hosts while the
+// program waits, much as it would run another task: a host that was woken
+// gets a bounded moment of real time to reach its next wait before the
+// clock moves on, and a host's pending wait counts as a timer for the
+// virtual clock's jumps.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "channel.h"
+#include "protocol.h"
+
+namespace plat::module {
+
+// Real milliseconds a woken module gets to reach its next wait.
+inline constexpr int kRunBudgetMs = 100;
+// Real milliseconds a module gets to answer a ping before it counts as hung.
+inline constexpr int kPingTimeoutMs = 500;
+// Real milliseconds between SIGTERM and SIGKILL when modules are ended.
+inline constexpr int kTermGraceMs = 200;
+
+// What a host asks of the saver's platform.
+class SaverServices {
+public:
+    virtual ~SaverServices() = default;
+    virtual WindowState Query(uint16_t hwnd) = 0;
+    // Pixels for the client rectangle (x, y, w, h), already checked to lie
+    // inside the window's client area; the saver clips them to what shows.
+    virtual void Blit(uint16_t hwnd, int x, int y, int w, int h, const uint32_t* pixels) = 0;
+    virtual bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) = 0;
+};
+
+// The services of the platform this process runs (USER, the screen).
+SaverServices& PlatformServices();
+
+class ModuleHost {
+public:
+    enum class State {
+        Running,    // woken (or just started): its next request may come at once
+        Waiting,    // waits for the clock to reach wakeAt (or for ever)
+        Ended,      // exited, crashed, cut off or ended; its process is reaped
+    };
+
+    // Takes over the channel and the process (its own process group).
+    ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services);
+    ~ModuleHost();    // ends the process
+    ModuleHost(const ModuleHost&) = delete;
+    ModuleHost& operator=(const ModuleHost&) = delete;
+
+    State state() const { return state_; }
+    pid_t pid() const { return pid_; }
+    int channelFd() const { return channel_.fd(); }
+    // The saver clock time it waits for, when waiting for a time.
+    std::optional<uint32_t> WakeTime() const;
+
+    // Sends the Hello; false (and Ended) when the module is already gone.
+    bool Greet(const Hello& hello);
+    // Handles what the module has sent; wakes it when its time has come and
+    // then gives it up to kRunBudgetMs of real time to reach its next wait.
+    // Returns true when it posted a message to the saver.
+    bool Service(uint32_t now);
+    // Whether it lives and talks: pings it and waits up to kPingTimeoutMs
+    // for the answer, handling its other requests meanwhile.  A module that
+    // does not answer is ended.
+    bool Alive(uint32_t now);
+    // SIGTERM, a short grace, SIGKILL, reaped.
+    void End();
+
+private:
+    enum class Handled { Ok, Malformed };
+    Handled Handle(const std::vector<uint8_t>& message, uint32_t now);
+    // One message or a timeout; a closed channel or a malformed message ends it.
+    bool ReceiveAndHandle(uint32_t now, int timeoutMs);
+    void Wake(uint32_t now);
+    void CutOff();     // malformed: close and kill at once
+    void Reap(bool terminateFirst);
+
+    pid_t pid_;
+    Channel channel_;
+    uint16_t window_;
+    SaverServices& services_;
+    State state_ = State::Running;
+    bool foreverWait_ = false;
+    uint32_t wakeAt_ = 0;
+    int64_t runDeadline_ = 0;     // MonotonicMs() until which a Running module is waited for
+    bool posted_ = false;
+    uint32_t pingToken_ = 0;
+    bool ponged_ = false;
+    bool pingOutstanding_ = false;
+    bool starting_ = true;        // no wait received yet: still loading
+    std::vector<uint8_t> buffer_;
+    std::vector<uint32_t> pixels_;
+};
+
+}  // namespace plat::module

@@ -1,0 +1,37 @@
+// module_start.cpp - hands the kernel's LoadModule and GetModuleUsage the
+// modules this part starts.
+#include "../internal/environment.h"
+#include "../internal/load_module.h"
+#include "../user/clock.h"
+#include "modules.h"
+
+namespace plat {
+namespace {
+
+UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
+    ModuleStart start;
+    start.hostPath = hostPath;
+    start.commandLine = cmdLine ? cmdLine : "";
+    start.show = INT(show);
+    start.screenWidth = uint16_t(GetSystemMetrics(SM_CXSCREEN));
+    start.screenHeight = uint16_t(GetSystemMetrics(SM_CYSCREEN));
+    start.now = clock::Now();
+    start.windowsDir = WindowsDirectory();
+    start.root = RootDirectory();
+    return StartModule(start);
+}
+
+INT Usage(HINSTANCE instance) {
+    INT usage = StartedModuleUsage(instance, clock::Now());
+    return usage < 0 ? 0 : usage;
+}
+
+struct Registration {
+    Registration() {
+        SetModuleStarter(&Start);
+        SetModuleUsageQuery(&Usage);
+    }
+} registration;
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,240 @@
+// modules.cpp - starts module files in processes of their own and keeps
+// the table of started modules by instance handle.
+#include "modules.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "../internal/seams.h"
+#include "module_file.h"
+#include "module_host.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+using module::Channel;
+using module::ModuleHost;
+
+// Started modules get instance handles from a range of their own, each
+// used once.
+constexpr HINSTANCE kFirstInstance = 0x5000;
+constexpr HINSTANCE kLastInstance = 0x7FFF;
+constexpr int kOutOfMemory = 8;
+// Where the kernel cannot mark descriptors close-on-exec in one call.
+constexpr int kMaxFdToClose = 4096;
+
+struct Started {
+    HINSTANCE instance;
+    std::unique_ptr<ModuleHost> host;
+};
+
+struct Table {
+    std::vector<Started> modules;
+    HINSTANCE next = kFirstInstance;
+    ~Table() { EndAll(); }
+    void EndAll() {
+        for (auto& m : modules) m.host->End();
+    }
+};
+
+Table& Modules() {
+    static Table table;
+    return table;
+}
+
+void Reset() {
+    Modules().EndAll();
+    Modules().modules.clear();
+}
+ResetHook resetHook(&Reset);
+
+// The window a module may speak to: the first number of its command line,
+// as the saver formats the window handle (" %d", signed 16 bits).
+uint16_t WindowOfCommandLine(const std::string& commandLine) {
+    const char* p = commandLine.c_str();
+    while (*p == ' ' || *p == '\t') p++;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(p, &end, 10);
+    if (end == p || errno != 0 || v < -32768 || v > 65535) return 0;
+    return uint16_t(v);
+}
+
+// The environment of a module: ours, less the saver's own TESSALY_*
+// settings (a module draws through its channel, never on a display or
+// script of its own), plus the channel's descriptor.
+std::vector<std::string> ModuleEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; e++)
+        if (strncmp(*e, "TESSALY_", 8) != 0) env.emplace_back(*e);
+    env.push_back(std::string(module::kChannelVariable) + "=" + std::to_string(module::kChannelFd));
+    return env;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void RunChild(int channelFd, int reportFd, pid_t parent, const char* path,
+                           char* const* argv, char* const* envp) {
+    setpgid(0, 0);
+    // The module never outlives the saver, however the saver ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (reportFd == module::kChannelFd) reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, module::kChannelFd + 1);
+    if (channelFd == module::kChannelFd) {
+        fcntl(channelFd, F_SETFD, 0);
+    } else if (dup2(channelFd, module::kChannelFd) < 0) {
+        int e = errno;
+        (void)!write(reportFd, &e, sizeof e);
+        _exit(127);
+    }
+    // Nothing else of the saver's reaches the module; the report pipe closes
+    // at the exec as well.
+    if (syscall(SYS_close_range, unsigned(module::kChannelFd + 1), ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = module::kChannelFd + 1; fd < kMaxFdToClose; fd++)
+            if (fd != reportFd) close(fd);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dfl, nullptr);
+    execve(path, argv, envp);
+    int e = errno;
+    (void)!write(reportFd, &e, sizeof e);
+    _exit(127);
+}
+
+ModuleHost* HostOf(HINSTANCE instance) {
+    for (auto& m : Modules().modules)
+        if (m.instance == instance) return m.host.get();
+    return nullptr;
+}
+
+}  // namespace
+
+HINSTANCE StartModule(const ModuleStart& start) {
+    module::ModuleCheck check = module::CheckModuleFile(start.hostPath);
+    if (check.error) return HINSTANCE(check.error);
+    Table& table = Modules();
+    if (table.next > kLastInstance) return kOutOfMemory;
+
+    std::vector<std::string> env = ModuleEnvironment();
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = start.hostPath;
+    char* argv[] = {path.data(), nullptr};
+
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) < 0) return kOutOfMemory;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) < 0) {
+        close(pair[0]);
+        close(pair[1]);
+        return kOutOfMemory;
+    }
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pair[0]);
+        close(report[0]);
+        RunChild(pair[1], report[1], parent, path.c_str(), argv, envp.data());
+    }
+    close(pair[1]);
+    close(report[1]);
+    if (pid < 0) {
+        close(pair[0]);
+        close(report[0]);
+        return kOutOfMemory;
+    }
+    setpgid(pid, pid);    // also here, so that the group exists whoever runs first
+    Channel channel(pair[0]);
+    auto host = std::make_unique<ModuleHost>(pid, std::move(channel), WindowOfCommandLine(start.commandLine),
+                                             module::PlatformServices());
+    // The report pipe closes at a successful exec; an error number means it failed.
+    int execError = 0;
+    ssize_t n;
+    while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == ssize_t(sizeof execError)) {
+        host->End();
+        return execError == EACCES || execError == EPERM ? HINSTANCE(module::kAccessDenied)
+                                                         : HINSTANCE(module::kInvalidFile);
+    }
+
+    module::Hello hello;
+    hello.hwnd = WindowOfCommandLine(start.commandLine);
+    hello.show = start.show;
+    hello.screenWidth = start.screenWidth;
+    hello.screenHeight = start.screenHeight;
+    hello.now = start.now;
+    hello.commandLine = start.commandLine;
+    hello.windowsDir = start.windowsDir;
+    hello.root = start.root;
+    // A module that is gone already has still been started: it just no
+    // longer runs (its usage is 0).
+    host->Greet(hello);
+    HINSTANCE instance = table.next++;
+    table.modules.push_back(Started{instance, std::move(host)});
+    return instance;
+}
+
+INT StartedModuleUsage(HINSTANCE instance, uint32_t now) {
+    ModuleHost* host = HostOf(instance);
+    if (!host) return -1;
+    return host->Alive(now) ? 1 : 0;
+}
+
+bool PumpModules(uint32_t now) {
+    bool posted = false;
+    for (auto& m : Modules().modules)
+        if (m.host->Service(now)) posted = true;
+    return posted;
+}
+
+std::optional<uint32_t> NextModuleWake(uint32_t now) {
+    std::optional<uint32_t> best;
+    for (auto& m : Modules().modules) {
+        auto at = m.host->WakeTime();
+        if (!at) continue;
+        uint32_t t = int32_t(*at - now) > 0 ? *at : now + 1;
+        if (!best || int32_t(t - *best) < 0) best = t;
+    }
+    return best;
+}
+
+bool AnyModuleRunning() {
+    for (auto& m : Modules().modules)
+        if (m.host->state() != ModuleHost::State::Ended) return true;
+    return false;
+}
+
+bool WaitForModules(int timeoutMs) {
+    std::vector<pollfd> fds;
+    for (auto& m : Modules().modules)
+        if (m.host->state() != ModuleHost::State::Ended) fds.push_back(pollfd{m.host->channelFd(), POLLIN, 0});
+    if (fds.empty()) return false;
+    int r;
+    while ((r = poll(fds.data(), fds.size(), timeoutMs)) < 0 && errno == EINTR) {
+    }
+    return r > 0;
+}
+
+void EndAllModules() { Modules().EndAll(); }
+
+}  // namespace plat

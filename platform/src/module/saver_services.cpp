@@ -1,0 +1,61 @@
+// saver_services.cpp - what a module's requests do to the saver's windows
+// and screen.
+#include <algorithm>
+#include <cstring>
+
+#include "../internal/seams.h"
+#include "../internal/surface.h"
+#include "module_host.h"
+
+namespace plat::module {
+namespace {
+
+Box BoxOf(const Rect& r) {
+    return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
+}
+
+class Services final : public SaverServices {
+public:
+    WindowState Query(uint16_t hwnd) override {
+        WindowState s;
+        Rect window, client;
+        if (!IsWindow(hwnd) || !WindowScreenRects(hwnd, &window, &client)) return s;
+        s.exists = true;
+        s.visible = IsWindowVisible(hwnd);
+        s.window = BoxOf(window);
+        s.client = BoxOf(client);
+        return s;
+    }
+
+    void Blit(uint16_t hwnd, int x, int y, int w, int h, const uint32_t* pixels) override {
+        Rect window, client;
+        if (!WindowScreenRects(hwnd, &window, &client)) return;
+        const Rect target{client.left + x, client.top + y, client.left + x + w, client.top + y + h};
+        Screen& screen = TheScreen();
+        Surface& s = screen.surface;
+        // Only what of the window shows is drawn: a window above it (the
+        // password prompt) is never drawn over.
+        for (const Rect& visible : VisibleRects(hwnd, true)) {
+            Rect r = visible.intersect(target).intersect(s.bounds());
+            if (r.empty()) continue;
+            for (int row = r.top; row < r.bottom; row++) {
+                const uint32_t* src = pixels + size_t(row - target.top) * size_t(w) + size_t(r.left - target.left);
+                std::memcpy(s.row(row) + r.left, src, size_t(r.width()) * sizeof(uint32_t));
+            }
+            screen.AddDamage(r);
+        }
+    }
+
+    bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
+        return PostMessage(hwnd, message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+SaverServices& PlatformServices() {
+    static Services services;
+    return services;
+}
+
+}  // namespace plat::module
