@@ -2,6 +2,7 @@
 // replacing them so that no reader ever sees a half-written file.
 #include "profile_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 
 #include "../internal/seams.h"
@@ -39,11 +41,32 @@ FileStamp StampOf(const struct stat& st) {
                      static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+// A file changed in place within one tick of the file system's clock
+// keeps its size and times, so a stamp only proves the file unchanged once
+// the file's times are older than the read by more than that tick (as
+// version-control tools treat "racily clean" files).  Until then every
+// read reads the file again.
+constexpr int64_t kFineTickNs = 20'000'000;          // host file systems: a scheduler tick at most
+constexpr int64_t kCoarseTickNs = 2'000'000'000;     // times in whole seconds: two-second ticks
+
 struct Cached {
     FileStamp stamp;
     std::shared_ptr<const ProfileFile> file;
+    int64_t readAtNs = 0;   // the host clock when the text was read
     uint64_t used = 0;
 };
+
+int64_t NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool Settled(const Cached& c) {
+    const int64_t newest = c.stamp.mtimeNs > c.stamp.ctimeNs ? c.stamp.mtimeNs : c.stamp.ctimeNs;
+    const int64_t tick = newest % 1000000000 == 0 ? kCoarseTickNs : kFineTickNs;
+    return newest + tick <= c.readAtNs;
+}
 
 struct Cache {
     std::map<std::string, Cached> files;
@@ -55,7 +78,8 @@ Cache& TheCache() {
     return cache;
 }
 
-void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const ProfileFile> file) {
+void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<const ProfileFile> file,
+              int64_t readAtNs) {
     Cache& cache = TheCache();
     if (cache.files.size() >= kCachedFiles && !cache.files.count(path)) {
         auto oldest = cache.files.begin();
@@ -63,7 +87,7 @@ void Remember(const std::string& path, const FileStamp& stamp, std::shared_ptr<c
             if (it->second.used < oldest->second.used) oldest = it;
         cache.files.erase(oldest);
     }
-    cache.files[path] = Cached{stamp, std::move(file), ++cache.clock};
+    cache.files[path] = Cached{stamp, std::move(file), readAtNs, ++cache.clock};
 }
 
 const std::shared_ptr<const ProfileFile>& EmptyFile() {
@@ -148,6 +172,22 @@ bool Writable(const std::string& path, const struct stat& st) {
     return (st.st_mode & kAnyWrite) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
+// New files that a killed writer left: every writer makes its new file
+// while it holds the lock, so under the lock any such file is stale.
+void RemoveStaleNewFiles(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    constexpr size_t kRandomPart = 6;   // mkostemp's XXXXXX
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* entry = readdir(d)) {
+        const std::string candidate = entry->d_name;
+        if (candidate.size() != prefix.size() + kRandomPart || candidate.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        unlinkat(dirfd(d), candidate.c_str(), 0);
+    }
+    closedir(d);
+}
+
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
@@ -177,10 +217,12 @@ std::shared_ptr<const ProfileFile> ReadProfile(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EmptyFile();
     Cache& cache = TheCache();
-    if (auto it = cache.files.find(path); it != cache.files.end() && it->second.stamp == StampOf(st)) {
+    if (auto it = cache.files.find(path);
+        it != cache.files.end() && it->second.stamp == StampOf(st) && Settled(it->second)) {
         it->second.used = ++cache.clock;
         return it->second.file;
     }
+    const int64_t readAt = NowNs();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return EmptyFile();
     std::string text;
@@ -188,7 +230,7 @@ std::shared_ptr<const ProfileFile> ReadProfile(const std::string& path) {
     close(fd);
     if (!ok) return EmptyFile();
     auto file = std::make_shared<const ProfileFile>(std::move(text));
-    Remember(path, StampOf(st), file);
+    Remember(path, StampOf(st), file, readAt);
     return file;
 }
 
@@ -211,6 +253,7 @@ bool UpdateProfile(const std::string& path, const std::function<bool(ProfileFile
     // keys both keep their change.
     FileLock lock(folder + "/." + name + ".lock");
     if (!lock.held()) return false;
+    RemoveStaleNewFiles(folder, name);
 
     std::string text;
     struct stat old;
@@ -257,7 +300,7 @@ bool UpdateProfile(const std::string& path, const std::function<bool(ProfileFile
 
     struct stat now;
     if (stat(path.c_str(), &now) == 0)
-        Remember(path, StampOf(now), std::make_shared<const ProfileFile>(file));
+        Remember(path, StampOf(now), std::make_shared<const ProfileFile>(file), NowNs());
     return true;
 }
 
