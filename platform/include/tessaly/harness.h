@@ -23,6 +23,7 @@
 namespace plat {
 
 struct Surface;
+class Backend;
 
 struct SessionOptions {
     std::string commandLine;         // the program's command line
@@ -66,7 +67,13 @@ public:
     bool At(int controlId);                      // cursor to the centre of that control of the active window
     void Wait(uint32_t ms);                      // ms of clock time pass while the program runs
     // Lets the program run until it exits, or maxMs of clock time have passed.
+    // Returns at once (clock unmoved) when the program waits for input with
+    // no timer pending, since nothing could happen then.  True if it exited.
     bool RunUntilExit(uint32_t maxMs = 60000);
+    // The host takes the focus away from the program, and gives it back
+    // (WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS/WM_SETFOCUS).
+    void Deactivate();
+    void Activate();
 
     bool Exited() const;
     int  ExitCode() const;                       // the low 8 bits, as the host sees them
@@ -83,6 +90,17 @@ public:
     // SendMessage included) and returns when f has returned and the
     // program waits again.
     void Call(const std::function<void()>& f);
+    // The program waits for input (GetMessage, WaitMessage, a modal loop)
+    // with no timer pending: nothing happens until the driver acts.
+    bool WaitingWithoutTimer() const;
+    bool Started() const;
+
+    // Before Start(): the display backend to use instead of the headless one.
+    void UseBackend(std::unique_ptr<Backend> backend);
+    // Runs the program against its backend until it exits: presents the
+    // screen's damage, waits for host input (or the next timer) and hands
+    // it to the program.  Returns the exit code.
+    int RunInteractive();
 
 private:
     struct Impl;

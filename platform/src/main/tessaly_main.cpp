@@ -1,2 +1,159 @@
-// Placeholder start-up until the platform's start-up lands.
-int main() { return 0; }
+// tessaly_main.cpp - the `tessaly` executable: starts the saver as a task
+// of the platform, headless (optionally driven by a script) or in a real
+// window.
+//
+//   tessaly [WORD ...]     the words, joined by single blanks, are the
+//                          command line; the exit status is the program's.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../internal/backend.h"
+#include "../internal/environment.h"
+#include "tessaly/harness.h"
+#include "tessaly/module_image.h"
+
+namespace {
+
+constexpr int kStatusUsage = 2;
+constexpr int kStatusBadScript = 125;
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+constexpr int kMaxScreenSide = 8192;
+constexpr int kMinScreenSide = 16;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+bool ParseScreen(const std::string& s, int* w, int* h) {
+    size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long a = std::strtol(s.substr(0, x).c_str(), &end, 10);
+    if (*end) return false;
+    long b = std::strtol(s.substr(x + 1).c_str(), &end, 10);
+    if (*end) return false;
+    if (a < kMinScreenSide || b < kMinScreenSide || a > kMaxScreenSide || b > kMaxScreenSide) return false;
+    *w = int(a);
+    *h = int(b);
+    return true;
+}
+
+bool IsSaverMode(const std::string& commandLine) {
+    std::string first = commandLine.substr(0, commandLine.find(' '));
+    for (auto& c : first) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return first == "/s" || first == "-s" || first == "s";
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    plat::SessionOptions options;
+    options.commandLine = commandLine;
+
+    std::string display = Env("TESSALY_DISPLAY");
+    bool haveDisplay = !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
+#ifdef TESSALY_HAVE_SDL
+    bool sdlBuilt = true;
+#else
+    bool sdlBuilt = false;
+#endif
+    if (display.empty()) display = (sdlBuilt && haveDisplay) ? "sdl" : "headless";
+    if (display != "sdl" && display != "headless") {
+        std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be 'headless' or 'sdl', not '%s'\n", display.c_str());
+        return kStatusUsage;
+    }
+
+    std::string screen = Env("TESSALY_SCREEN");
+    bool sizeGiven = !screen.empty();
+    options.screenWidth = kDefaultWidth;
+    options.screenHeight = kDefaultHeight;
+    if (sizeGiven && !ParseScreen(screen, &options.screenWidth, &options.screenHeight)) {
+        std::fprintf(stderr, "tessaly: TESSALY_SCREEN must be WIDTHxHEIGHT (%d to %d each), not '%s'\n",
+                     kMinScreenSide, kMaxScreenSide, screen.c_str());
+        return kStatusUsage;
+    }
+
+    std::string clock = Env("TESSALY_CLOCK");
+    if (!clock.empty() && clock != "virtual" && clock != "real") {
+        std::fprintf(stderr, "tessaly: TESSALY_CLOCK must be 'virtual' or 'real', not '%s'\n", clock.c_str());
+        return kStatusUsage;
+    }
+
+    options.windowsDir = Env("TESSALY_WINDIR");
+    if (options.windowsDir.empty()) options.windowsDir = plat::DefaultWindowsDirectory();
+    if (!options.windowsDir.empty() && !std::filesystem::exists(options.windowsDir)) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.windowsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "tessaly: can't create the Windows directory %s: %s\n", options.windowsDir.c_str(),
+                         ec.message().c_str());
+            return kStatusUsage;
+        }
+        chmod(options.windowsDir.c_str(), 0700);
+    }
+    options.root = Env("TESSALY_ROOT");
+    if (options.root.empty()) options.root = plat::DefaultRootDirectory();
+    options.tracePath = Env("TESSALY_TRACE");
+
+    std::string scriptPath = Env("TESSALY_SCRIPT");
+    std::string script;
+    if (!scriptPath.empty() && !ReadFile(scriptPath, script)) {
+        std::fprintf(stderr, "tessaly: can't read the script %s\n", scriptPath.c_str());
+        return kStatusBadScript;
+    }
+
+    std::unique_ptr<plat::Backend> sdl;
+    if (display == "sdl") {
+        plat::BackendOptions bo;
+        bo.width = options.screenWidth;
+        bo.height = options.screenHeight;
+        bo.sizeGiven = sizeGiven;
+        bo.fullScreen = IsSaverMode(commandLine);
+        std::string error;
+        sdl = plat::MakeSdlBackend(bo, error);
+        if (!sdl) std::fprintf(stderr, "tessaly: can't open the SDL display (%s); running headless\n", error.c_str());
+    }
+
+    if (sdl) {
+        options.headless = false;
+        options.realClock = clock != "virtual";
+        plat::Session session(plat::ProgramImage(), options);
+        session.UseBackend(std::move(sdl));
+        session.Start();
+        return session.RunInteractive();
+    }
+
+    options.headless = true;
+    options.realClock = clock == "real";
+    plat::Session session(plat::ProgramImage(), options);
+    session.Start();
+    std::string error;
+    int status = plat::RunScript(session, script, error);
+    if (!error.empty()) std::fprintf(stderr, "tessaly: %s\n", error.c_str());
+    return status;
+}

@@ -1,0 +1,30 @@
+// headless_backend.cpp - the in-memory display: the screen is TheScreen()
+// and nothing more; there is no host input.
+#include "../internal/backend.h"
+
+namespace plat {
+namespace {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(const BackendOptions& o) : width_(o.width), height_(o.height) {}
+    const char* Name() const override { return "headless"; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void Present(const Surface&, const std::vector<Rect>&) override {}
+    bool PollInput(std::vector<InputEvent>&, int) override { return false; }
+    void WarpPointer(int, int) override {}
+    void ShowPointer(bool) override {}
+
+private:
+    int width_;
+    int height_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options) {
+    return std::make_unique<HeadlessBackend>(options);
+}
+
+}  // namespace plat

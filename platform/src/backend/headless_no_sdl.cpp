@@ -1,0 +1,11 @@
+// headless_no_sdl.cpp - a build without SDL has only the headless display.
+#ifndef TESSALY_HAVE_SDL
+#include "../internal/backend.h"
+
+namespace plat {
+std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions&, std::string& error) {
+    error = "this build of tessaly has no SDL display";
+    return nullptr;
+}
+}  // namespace plat
+#endif

@@ -1,0 +1,326 @@
+// session.cpp - a program run as a task of the platform, driven from the
+// calling thread (a test, the script runner, the display pump).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "../../include/tessaly/harness.h"
+#include "../internal/backend.h"
+#include "../internal/environment.h"
+#include "../internal/png.h"
+#include "../internal/seams.h"
+#include "../user/activation.h"
+#include "../user/clock.h"
+#include "../user/cursor.h"
+#include "../user/input.h"
+#include "../user/keyboard.h"
+#include "../user/task.h"
+#include "../user/timers.h"
+#include "../user/trace.h"
+#include "../user/window.h"
+#include "session_internal.h"
+
+namespace plat {
+namespace {
+
+// The previous-instance handle a program sees while another copy runs.
+// That copy may live in another process, so it is a fixed value.
+constexpr HINSTANCE kPreviousInstance = 0x0FFE;
+constexpr size_t kCommandLineCapacity = 256;
+
+std::string MakeTempWindowsDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessaly-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return {};
+    return std::string(buf.data());
+}
+
+bool IsIdleWithoutTimer() {
+    return task::LastWait() == task::Wait::Idle && !user::NextTimerDue(0, 0, 0).has_value();
+}
+
+}  // namespace
+
+struct Session::Impl {
+    const ModuleImage& image;
+    SessionOptions options;
+    std::string windowsDir;
+    bool tempDir = false;
+    bool started = false;
+    std::unique_ptr<InstanceLock> lock;
+    std::unique_ptr<Backend> backend;
+    std::vector<char> commandLine = std::vector<char>(kCommandLineCapacity, 0);
+
+    Impl(const ModuleImage& i, SessionOptions o) : image(i), options(std::move(o)) {}
+
+    // Virtual clock: time passes up to deadline while the program runs.
+    // Stops early when the program exits or waits with nothing due.
+    // Returns true when it stopped because the time was up.
+    void RunUntil(uint32_t deadline, bool stopWhenIdleWithoutTimer) {
+        if (!clock::IsReal()) {
+            clock::AllowUntil(deadline);
+            for (;;) {
+                uint32_t before = clock::Now();
+                task::Resume();
+                if (task::Exited()) break;
+                if (task::LastWait() == task::Wait::Idle) {
+                    // Every timer within the deadline has run: nothing is left to do.
+                    if (stopWhenIdleWithoutTimer && IsIdleWithoutTimer()) return;
+                    break;
+                }
+                // A program polling with PeekMessage: time passes with it.
+                if (clock::Now() == before) clock::Advance(1);
+                if (clock::Now() >= deadline) break;
+            }
+            if (!task::Exited()) clock::AdvanceTo(deadline);
+            clock::AllowUntil(clock::Now());
+            return;
+        }
+        for (;;) {
+            task::Resume();
+            if (task::Exited()) return;
+            uint32_t now = clock::Now();
+            if (now >= deadline) return;
+            if (task::LastWait() != task::Wait::Idle) continue;
+            auto due = user::NextTimerDue(0, 0, 0);
+            if (!due && stopWhenIdleWithoutTimer) return;
+            uint32_t until = due ? std::min(*due, deadline) : deadline;
+            if (until > now) std::this_thread::sleep_for(std::chrono::milliseconds(until - now));
+        }
+    }
+
+    void Inject(const std::function<void()>& f) {
+        clock::AllowUntil(clock::Now());
+        task::RunInProgram(f);
+    }
+};
+
+Session::Session(const ModuleImage& image, SessionOptions options)
+    : impl_(std::make_unique<Impl>(image, std::move(options))) {}
+
+Session::~Session() {
+    task::Shutdown();
+    trace::Close();
+    user::SetHostBackend(nullptr);
+    impl_->lock.reset();
+    if (impl_->tempDir && !impl_->windowsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(impl_->windowsDir, ec);
+    }
+}
+
+void Session::UseBackend(std::unique_ptr<Backend> backend) { impl_->backend = std::move(backend); }
+
+void Session::Start() {
+    Impl& s = *impl_;
+    if (s.started) return;
+    s.started = true;
+    ResetSystem();
+    clock::Reset(s.options.realClock);
+
+    s.windowsDir = s.options.windowsDir;
+    if (s.windowsDir.empty()) {
+        s.windowsDir = MakeTempWindowsDir();
+        s.tempDir = true;
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(s.windowsDir, ec);
+    }
+    SetWindowsDirectory(s.windowsDir);
+    SetRootDirectory(s.options.root.empty() ? s.windowsDir : s.options.root);
+
+    if (!s.backend) {
+        BackendOptions bo;
+        bo.width = s.options.screenWidth;
+        bo.height = s.options.screenHeight;
+        s.backend = MakeHeadlessBackend(bo);
+    }
+    plat::Screen& screen = TheScreen();
+    screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
+    screen.TakeDamage();
+    user::SetHostBackend(s.backend.get());
+    user::ResetCursorState();
+    PaintDesktop(screen.surface.bounds());
+    screen.AddDamage(screen.surface.bounds());
+
+    trace::Open(s.options.tracePath);
+
+    HINSTANCE instance = RegisterModuleInstance(s.image);
+    s.lock = std::make_unique<InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir);
+    HINSTANCE previous = s.lock->anotherRuns() ? kPreviousInstance : 0;
+
+    size_t n = std::min(s.options.commandLine.size(), kCommandLineCapacity - 1);
+    std::memcpy(s.commandLine.data(), s.options.commandLine.data(), n);
+    s.commandLine[n] = 0;
+    PROGRAMENTRY entry = s.image.entry;
+    char* cmd = s.commandLine.data();
+    clock::AllowUntil(clock::Now());
+    task::Start([entry, instance, previous, cmd]() -> int {
+        if (!entry) return 0;
+        return entry(instance, previous, cmd, SW_SHOWNORMAL);
+    });
+}
+
+bool Session::Started() const { return impl_->started; }
+
+void Session::Settle() {
+    clock::AllowUntil(clock::Now());
+    task::Resume();
+}
+
+void Session::Move(int x, int y) { impl_->Inject([x, y] { user::InjectMouseMove(x, y); }); }
+
+void Session::Press(Button b) { impl_->Inject([b] { user::InjectButton(int(b), true); }); }
+void Session::Release(Button b) { impl_->Inject([b] { user::InjectButton(int(b), false); }); }
+
+void Session::Click(Button b) {
+    Press(b);
+    Release(b);
+}
+
+void Session::DoubleClick(Button b) {
+    Click(b);
+    Click(b);
+}
+
+void Session::KeyDown(int vk) { impl_->Inject([vk] { user::InjectKey(vk, true); }); }
+void Session::KeyUp(int vk) { impl_->Inject([vk] { user::InjectKey(vk, false); }); }
+
+void Session::Key(int vk, unsigned mods) {
+    if (mods & CtrlMod) KeyDown(VK_CONTROL);
+    if (mods & ShiftMod) KeyDown(VK_SHIFT);
+    if (mods & AltMod) KeyDown(VK_MENU);
+    KeyDown(vk);
+    KeyUp(vk);
+    if (mods & AltMod) KeyUp(VK_MENU);
+    if (mods & ShiftMod) KeyUp(VK_SHIFT);
+    if (mods & CtrlMod) KeyUp(VK_CONTROL);
+}
+
+void Session::Type(const std::string& ansiText) {
+    for (unsigned char c : ansiText) {
+        int vk = 0;
+        bool shift = false;
+        if (!user::KeyForChar(c, &vk, &shift)) {
+            impl_->Inject([c] { user::InjectChar(c); });   // a character no key makes
+            continue;
+        }
+        bool holdShift = shift && !user::KeyIsDown(VK_SHIFT);
+        if (holdShift) KeyDown(VK_SHIFT);
+        KeyDown(vk);
+        KeyUp(vk);
+        if (holdShift) KeyUp(VK_SHIFT);
+    }
+}
+
+bool Session::At(int controlId) {
+    HWND target = 0;
+    Call([&] { target = FindControlOfActive(controlId); });
+    if (!target) return false;
+    Rect r;
+    if (!WindowScreenRects(target, &r, nullptr)) return false;
+    Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
+}
+
+void Session::Wait(uint32_t ms) {
+    if (!impl_->started) return;
+    impl_->RunUntil(clock::Now() + ms, false);
+}
+
+bool Session::RunUntilExit(uint32_t maxMs) {
+    if (!impl_->started) return false;
+    impl_->RunUntil(clock::Now() + maxMs, true);
+    return task::Exited();
+}
+
+void Session::Deactivate() { impl_->Inject([] { user::HostDeactivate(); }); }
+void Session::Activate() { impl_->Inject([] { user::HostActivate(); }); }
+
+bool Session::Exited() const { return task::Exited(); }
+int Session::ExitCode() const { return task::ExitCode() & 0xFF; }
+uint32_t Session::Now() const { return clock::Now(); }
+const Surface& Session::Screen() const { return TheScreen().surface; }
+bool Session::Shot(const std::string& pngPath) const { return WritePng(TheScreen().surface, pngPath); }
+std::string Session::WindowsDir() const { return impl_->windowsDir; }
+HWND Session::ActiveWindow() const { return user::ActiveWindowNow(); }
+HWND Session::FocusWindow() const { return user::FocusWindowNow(); }
+void Session::Call(const std::function<void()>& f) { impl_->Inject(f); }
+bool Session::WaitingWithoutTimer() const { return !task::Exited() && IsIdleWithoutTimer(); }
+std::string Session::WindowsJson() const { return DescribeWindowsJson(); }
+
+int Session::RunInteractive() {
+    constexpr int kFrameMs = 16;   // presentation at about 60 Hz at most
+    Impl& s = *impl_;
+    if (!s.started) Start();
+    Backend& b = *s.backend;
+    auto lastPresent = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
+    std::vector<InputEvent> events;
+    for (;;) {
+        task::Resume();
+        bool polling = task::LastWait() == task::Wait::Polling;
+        auto now = std::chrono::steady_clock::now();
+        plat::Screen& screen = TheScreen();
+        if (screen.HasDamage() && (!polling || now - lastPresent >= std::chrono::milliseconds(kFrameMs))) {
+            b.Present(screen.surface, screen.TakeDamage());
+            lastPresent = now;
+        }
+        if (task::Exited()) break;
+        int timeout = -1;
+        if (polling) {
+            timeout = 0;
+        } else if (auto due = user::NextTimerDue(0, 0, 0)) {
+            uint32_t t = clock::Now();
+            timeout = *due > t ? int(*due - t) : 0;
+        }
+        if (screen.HasDamage() && timeout != 0) timeout = kFrameMs;   // present the rest soon
+        events.clear();
+        if (!b.PollInput(events, timeout)) continue;
+        for (const InputEvent& e : events) {
+            InjectHostEvent(e);
+            if (task::Exited()) break;
+        }
+    }
+    plat::Screen& screen = TheScreen();
+    if (screen.HasDamage()) b.Present(screen.surface, screen.TakeDamage());
+    return ExitCode();
+}
+
+// Host input, as the system's input.
+void InjectHostEvent(const InputEvent& e) {
+    clock::AllowUntil(clock::Now());
+    task::RunInProgram([e] {
+        switch (e.kind) {
+        case InputEvent::Kind::MouseMove: user::InjectMouseMove(e.x, e.y); break;
+        case InputEvent::Kind::ButtonDown: user::InjectButton(e.button, true); break;
+        case InputEvent::Kind::ButtonUp: user::InjectButton(e.button, false); break;
+        case InputEvent::Kind::KeyDown: user::InjectKey(e.vk, true, e.repeat); break;
+        case InputEvent::Kind::KeyUp: user::InjectKey(e.vk, false); break;
+        case InputEvent::Kind::Char: {
+            // Characters a key of the US layout makes come from that key's
+            // press through TranslateMessage; only the others arrive here.
+            int vk = 0;
+            bool shift = false;
+            if (!user::KeyForChar(e.ansi, &vk, &shift)) user::InjectChar(e.ansi);
+            break;
+        }
+        case InputEvent::Kind::FocusLost: user::HostDeactivate(); break;
+        case InputEvent::Kind::FocusGained: user::HostActivate(); break;
+        case InputEvent::Kind::Close: {
+            HWND a = user::ActiveWindowNow();
+            if (a) PostMessage(a, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        }
+    });
+}
+
+}  // namespace plat
