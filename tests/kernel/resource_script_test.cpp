@@ -201,3 +201,30 @@ TEST_F(ModuleResourcesTest, LoadStringAndTemplatesOfAnInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program's own script must read: a mistake there would leave the saver without texts.
+TEST(ResourceScript, ReadsTheProgramsScript) {
+    const std::string folder = TESSALY_SOURCE_DIR "/resources/";
+    std::ifstream in(folder + "tessaly.rc", std::ios::binary);
+    if (!in) GTEST_SKIP() << "no program script";
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto vexal = FileBytes(folder + "vexal.bmp");
+    const auto logo = FileBytes(folder + "torvlogo.bmp");
+    const plat::ModuleFile files[] = {{"vexal.bmp", vexal.data(), vexal.size()},
+                                      {"torvlogo.bmp", logo.data(), logo.size()}};
+    plat::ModuleResources r;
+    std::string error;
+    ASSERT_TRUE(plat::ParseResourceScript(text.str(), files, 2, r, error)) << error;
+    EXPECT_EQ(r.strings.at(1007), "Screen Saver.Tessaly");
+    EXPECT_EQ(r.dialogs.count(plat::ResourceId::From("About")), 1u);
+}
+
+}  // namespace
