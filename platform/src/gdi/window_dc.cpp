@@ -4,6 +4,7 @@
 
 #include "../internal/faults.h"
 #include "../internal/seams.h"
+#include "../module/remote_window.h"
 #include "dc.h"
 #include "objects.h"
 
@@ -24,12 +25,14 @@ RECT ToRECT(const Rect& r) { return RECT{INT(r.left), INT(r.top), INT(r.right), 
 
 HDC GetDC(HWND hwnd) {
     if (ShouldFail(Fault::GetDC)) return 0;
+    if (remote::IsRemote(hwnd)) return remote::GetDC(hwnd);    // a module drawing on its saver's window
     return WindowDc(hwnd, DcKind::Client);
 }
 
 HDC GetWindowDC(HWND hwnd) { return WindowDc(hwnd, DcKind::Window); }
 
-INT ReleaseDC(HWND, HDC hdc) {
+INT ReleaseDC(HWND hwnd, HDC hdc) {
+    if (remote::IsRemote(hwnd) && remote::ReleaseDC(hwnd, hdc)) return 1;
     Dc* dc = FindDc(hdc);
     if (!dc) return 0;
     // Memory DCs go with DeleteDC and paint DCs with EndPaint.

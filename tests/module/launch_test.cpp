@@ -1,0 +1,209 @@
+// The saver starting real modules: the sample module's picture and its end
+// of the saver, modules that exit, crash, hang or talk nonsense (the screen
+// stays covered and locked until a correct wake), and a file that is no
+// module at all.
+#include <dirent.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "program/program_test.h"
+#include "platform/src/internal/seams.h"
+
+using namespace progtest;
+using plat::Session;
+
+namespace {
+
+const char kLocked[] = "[Screen Saver.Tessaly]\nPWProtected=1\nDemoPath=%s\n[ScreenSaver]\nPassword=kiC\n";
+
+std::string LockedIni(const std::string& demoPath) {
+    char text[512];
+    std::snprintf(text, sizeof text, kLocked, demoPath.c_str());
+    return text;
+}
+
+std::string SampleFolder() { return std::filesystem::path(TESSALY_SAMPLE_MODULE).parent_path().string(); }
+
+// The processes whose parent is this one (zombies included).
+std::vector<pid_t> Children() {
+    std::vector<pid_t> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (dirent* e = readdir(proc)) {
+        pid_t pid = pid_t(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
+        size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid())
+            out.push_back(pid);
+    }
+    closedir(proc);
+    return out;
+}
+
+bool Covered(Session& s) {
+    bool covered = false;
+    s.Call([&] { covered = SaverWindow && IsWindow(SaverWindow) && IsWindowVisible(SaverWindow); });
+    return covered && !s.Exited();
+}
+
+// A wake the user gives up at the password prompt: the saver runs on.
+void CancelledWake(Session& s) {
+    s.Move(300, 300);
+    s.Key('A');
+    s.Key(VK_ESCAPE);
+}
+
+// A wake with the right password.
+void CorrectWake(Session& s) {
+    s.Move(300, 300);
+    s.Key('A');
+    s.Type("abc");
+    s.Key(VK_RETURN);
+}
+
+}  // namespace
+
+TEST(SampleModule, DrawsIntoTheWindowAndEndsTheSaverAfterAWake) {
+    {
+        plat::SessionOptions o = Options("/s");
+        o.root = SampleFolder();    // drive C: holds \ssquil.ssv: an empty DemoPath finds it
+        Session s(SaverImage(), o);
+        s.Start();
+        s.Wait(200);
+        plat::Surface first = s.Screen();
+        s.Wait(500);
+        plat::Surface second = s.Screen();
+        EXPECT_FALSE(LitBox(first).empty());
+        EXPECT_NE(first.pixels, second.pixels);
+        EXPECT_TRUE(Covered(s));
+        EXPECT_EQ(Children().size(), 1u);
+
+        s.Move(100, 100);
+        s.Move(120, 120);
+        ASSERT_TRUE(s.RunUntilExit(5000));
+        EXPECT_EQ(s.ExitCode(), 0);
+    }
+    EXPECT_TRUE(Children().empty());
+}
+
+TEST(SampleModule, NeverDrawsOverThePasswordPrompt) {
+    plat::SessionOptions o = Options("/s");
+    o.root = SampleFolder();
+    Session s(SaverImage(), o);
+    WriteIni(s, LockedIni(""));
+    s.Start();
+    s.Wait(100);
+    s.Move(300, 300);
+    s.Key('A');
+    HWND prompt = s.ActiveWindow();
+    ASSERT_NE(prompt, SaverWindow);
+    plat::Rect r;
+    ASSERT_TRUE(plat::WindowScreenRects(prompt, &r, nullptr));
+    auto crop = [&] {
+        std::vector<uint32_t> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++) out.push_back(s.Screen().at(x, y));
+        return out;
+    };
+    std::vector<uint32_t> before = crop();
+    plat::Surface screenBefore = s.Screen();
+    s.Wait(500);
+    EXPECT_EQ(crop(), before);                           // the prompt is left alone
+    EXPECT_NE(s.Screen().pixels, screenBefore.pixels);   // while the tiles go on around it
+}
+
+struct Misbehaving {
+    const char* name;     // the folder of the test module under the modules' drive C:
+};
+
+class MisbehavingModule : public ::testing::TestWithParam<Misbehaving> {};
+
+TEST_P(MisbehavingModule, LeavesTheScreenCoveredAndLockedUntilACorrectWake) {
+    {
+        plat::SessionOptions o = Options("/s");
+        o.root = TESSALY_TEST_MODULES;
+        Session s(SaverImage(), o);
+        WriteIni(s, LockedIni(std::string("\\") + GetParam().name));
+        s.Start();
+        s.Wait(1000);
+        EXPECT_TRUE(Covered(s));
+
+        CancelledWake(s);
+        s.Wait(1000);
+        EXPECT_TRUE(Covered(s)) << "a refused wake uncovered the screen";
+
+        CorrectWake(s);
+        ASSERT_TRUE(s.RunUntilExit(5000));
+        EXPECT_EQ(s.ExitCode(), 0);
+        // The hung module was ended when the saver found it did not answer.
+        EXPECT_TRUE(Children().empty());
+    }
+    EXPECT_TRUE(Children().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MisbehavingModule,
+                         ::testing::Values(Misbehaving{"exit_at_once"}, Misbehaving{"crash"},
+                                           Misbehaving{"hang"}, Misbehaving{"garbage"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MisbehavingModule, GarbageOnTheChannelCutsTheModuleOffWhileTheSaverRunsOn) {
+    plat::SessionOptions o = Options("/s");
+    o.root = TESSALY_TEST_MODULES;
+    Session s(SaverImage(), o);
+    WriteIni(s, LockedIni("\\garbage"));
+    s.Start();
+    s.Wait(500);
+    EXPECT_TRUE(Children().empty()) << "the module still runs";
+    EXPECT_TRUE(Covered(s));
+    EXPECT_FALSE(s.Exited());
+}
+
+TEST(LoadModule, AFileThatIsNoModuleShowsErrorEleven) {
+    std::string root = MakeTempDir();
+    std::ofstream(root + "/ssquil.ssv") << "just some text\n";
+    plat::SessionOptions o = Options("/s");
+    o.root = root;
+    Session s(SaverImage(), o);
+    s.Start();
+    s.Wait(100);
+    const std::string message = "Unable to Load Screen Saver.\nUnkown Error: 11.";
+    // The lit pixels are exactly the message as one TextOut draws it.
+    std::vector<uint32_t> drawn;
+    plat::Rect textBox;
+    s.Call([&] {
+        HDC wdc = GetDC(SaverWindow);
+        TEXTMETRIC tm;
+        GetTextMetrics(wdc, &tm);
+        INT w = (INT)LOWORD(GetTextExtent(wdc, message.c_str(), (INT)message.size()));
+        HDC mem = CreateCompatibleDC(wdc);
+        HBITMAP bm = CreateCompatibleBitmap(wdc, w, tm.tmHeight);
+        HGDIOBJ old = SelectObject(mem, bm);
+        SetTextColor(mem, RGB(255, 255, 255));
+        SetBkColor(mem, RGB(0, 0, 0));
+        TextOut(mem, 0, 0, message.c_str(), (INT)message.size());
+        plat::Surface ref(w, tm.tmHeight);
+        for (int y = 0; y < ref.height; y++)
+            for (int x = 0; x < ref.width; x++) ref.row(y)[x] = GetPixel(mem, (INT)x, (INT)y) ? 1 : 0;
+        textBox = LitBox(ref);
+        for (int y = textBox.top; y < textBox.bottom; y++)
+            for (int x = textBox.left; x < textBox.right; x++) drawn.push_back(ref.at(x, y));
+        SelectObject(mem, old);
+        DeleteObject(bm);
+        DeleteDC(mem);
+        ReleaseDC(SaverWindow, wdc);
+    });
+    plat::Rect lit = LitBox(s.Screen());
+    ASSERT_EQ(lit.width(), textBox.width());
+    ASSERT_EQ(lit.height(), textBox.height());
+    std::vector<uint32_t> shown;
+    for (int y = lit.top; y < lit.bottom; y++)
+        for (int x = lit.left; x < lit.right; x++) shown.push_back(s.Screen().at(x, y) ? 1 : 0);
+    EXPECT_EQ(shown, drawn);
+    std::filesystem::remove_all(root);
+}
