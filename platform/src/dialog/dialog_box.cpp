@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../internal/faults.h"
+#include "../internal/procs.h"
 #include "../internal/resources.h"
 #include "../internal/seams.h"
 #include "dialog_internal.h"
@@ -98,8 +99,9 @@ HWND TopLevelOf(HWND hwnd) {
 }
 
 DLGPROC DialogProcOf(FARPROC proc) {
-    if (!proc) return nullptr;
-    return reinterpret_cast<DLGPROC>(ProcTarget(proc));
+    const ProcInfo* info = LookupProc(proc);
+    if (!info || (info->kind != ProcKind::Dialog && info->kind != ProcKind::Export)) return nullptr;
+    return reinterpret_cast<DLGPROC>(info->target);
 }
 
 HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc, LPARAM init,

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "../internal/procs.h"
 #include "../internal/seams.h"
 #include "dialog_internal.h"
 
@@ -39,8 +40,9 @@ bool Installed(INT hookId, FARPROC proc) {
 }
 
 DWORD CallHook(FARPROC proc, INT code, WPARAM wParam, LPARAM lParam) {
-    auto fn = reinterpret_cast<HOOKPROC>(ProcTarget(proc));
-    if (!fn) return 0;
+    const ProcInfo* info = LookupProc(proc);
+    if (!info || (info->kind != ProcKind::Hook && info->kind != ProcKind::Export)) return 0;
+    auto fn = reinterpret_cast<HOOKPROC>(info->target);
     return DWORD(fn(code, wParam, lParam));
 }
 

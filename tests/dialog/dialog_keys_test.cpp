@@ -1,0 +1,167 @@
+// The dialog manager's keyboard and mouse: Enter and the default button,
+// Escape, Tab order, mnemonics, WM_NEXTDLGCTL, clicks.
+#include "dialog_fixture.h"
+
+using namespace dlgtest;
+
+struct EnterCase {
+    const char* name;
+    std::function<void(HWND)> setUp;    // in WM_INITDIALOG
+    int tabs;                           // Tab presses before Enter
+    INT expectedResult;                 // -99: the dialog stays open
+    WORD expectedDefault;               // the button the dump calls default (0: none checked)
+};
+
+class Enter : public DialogTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(Enter, PressesTheDefaultButton) {
+    const EnterCase& c = GetParam();
+    Scenario().endOn = {IDOK, IDCANCEL, kApply};
+    Scenario().onInit = c.setUp;
+    Start();
+    for (int i = 0; i < c.tabs; ++i) S().Key(VK_TAB);
+    if (c.expectedDefault) {
+        HWND def = Item(c.expectedDefault);
+        std::string dump = S().WindowsJson();
+        size_t at = dump.find("\"hwnd\": " + std::to_string(def));
+        if (at == std::string::npos) at = dump.find("\"hwnd\":" + std::to_string(def));
+        ASSERT_NE(at, std::string::npos);
+        size_t next = dump.find("\"hwnd\"", at + 6);
+        std::string entry = dump.substr(at, next - at);
+        EXPECT_TRUE(Contains(entry, "\"default\": true") || Contains(entry, "\"default\":true")) << entry;
+    }
+    S().Key(VK_RETURN);
+    if (c.expectedResult == -99) {
+        EXPECT_FALSE(Ended());
+        EXPECT_TRUE(Scenario().commands.empty()) << "a greyed default button does nothing";
+    } else {
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(Scenario().result, c.expectedResult);
+        ASSERT_FALSE(Scenario().commands.empty());
+        EXPECT_EQ(Scenario().commands.back().code, BN_CLICKED);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Enter,
+    ::testing::Values(
+        EnterCase{"TemplateDefault", nullptr, 0, IDOK, IDOK},
+        EnterCase{"SetDefIdMovesIt", [](HWND d) { SendMessage(d, DM_SETDEFID, kApply, 0); }, 0, kApply, kApply},
+        EnterCase{"GreyedDefaultDoesNothing", [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }, 0, -99, 0},
+        // Tab from the name edit to the secret edit, the check box, OK and then Cancel: a focused
+        // push button takes the default look and Enter presses it.
+        EnterCase{"FocusedPushButton", nullptr, 4, IDCANCEL, IDCANCEL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, DefIdIsReadBackAndNoDefaultSendsOk) {
+    Scenario().endOn = {IDOK};
+    Scenario().onInit = [](HWND d) {
+        EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+        SendMessage(d, DM_SETDEFID, 0, 0);
+        EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), 0);
+    };
+    Start();
+    S().Key(VK_RETURN);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, IDOK);
+}
+
+TEST_F(DialogTest, EscapeSendsCancelWithNoControl) {
+    Start();
+    S().Type("abc");
+    S().Key(VK_ESCAPE);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, IDCANCEL);
+    ASSERT_FALSE(Scenario().commands.empty());
+    const Command& last = Scenario().commands.back();
+    EXPECT_EQ(last.id, IDCANCEL);
+    EXPECT_EQ(last.control, 0);
+    EXPECT_EQ(last.code, 0);
+}
+
+TEST_F(DialogTest, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
+    Scenario().onInit = [](HWND d) { EnableWindow(GetDlgItem(d, kApply), FALSE); };
+    Start();
+    std::vector<int> forward{FocusId()};
+    for (int i = 0; i < 5; ++i) {
+        S().Key(VK_TAB);
+        forward.push_back(FocusId());
+    }
+    EXPECT_EQ(forward, (std::vector<int>{kNameEdit, kSecretEdit, kCheck, IDOK, IDCANCEL, kNameEdit}))
+        << "statics, the group box and the greyed Apply are skipped; the order wraps";
+    S().Key(VK_TAB, plat::ShiftMod);
+    EXPECT_EQ(FocusId(), IDCANCEL);
+    S().Key(VK_TAB, plat::ShiftMod);
+    EXPECT_EQ(FocusId(), IDOK);
+}
+
+TEST_F(DialogTest, TabIntoAnEditSelectsAllOfIt) {
+    Start();
+    S().Type("hello");
+    S().Key(VK_TAB);
+    S().Key(VK_TAB, plat::ShiftMod);
+    EXPECT_EQ(FocusId(), kNameEdit);
+    EXPECT_EQ(InProgram([] { return SendDlgItemMessage(Scenario().dialog, kNameEdit, EM_GETSEL, 0, 0); }),
+              MAKELONG(0, 5));
+    S().Type("x");
+    EXPECT_EQ(ItemText(kNameEdit), "x") << "typing replaces the selection";
+}
+
+TEST_F(DialogTest, MnemonicsClickButtonsAndLabelsPassTheFocusOn) {
+    Scenario().endOn = {kApply};
+    Start();
+    S().Key('S', plat::AltMod);
+    EXPECT_EQ(FocusId(), kSecretEdit) << "a label's mnemonic focuses the control after it";
+    S().Key('C', plat::AltMod);
+    EXPECT_EQ(FocusId(), kCheck);
+    EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 1u);
+    ASSERT_FALSE(Scenario().commands.empty());
+    EXPECT_EQ(Scenario().commands.back().id, kCheck);
+    EXPECT_EQ(Scenario().commands.back().code, BN_CLICKED);
+    S().Key('A', plat::AltMod);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, kApply);
+}
+
+TEST_F(DialogTest, NextDlgCtlByHandleAndByDirection) {
+    Start();
+    HWND cancel = Item(IDCANCEL);
+    S().Call([&] { SendMessage(Scenario().dialog, WM_NEXTDLGCTL, cancel, 1); });
+    EXPECT_EQ(FocusId(), IDCANCEL);
+    S().Call([] { SendMessage(Scenario().dialog, WM_NEXTDLGCTL, 0, 0); });
+    EXPECT_EQ(FocusId(), kApply);
+    S().Call([] { SendMessage(Scenario().dialog, WM_NEXTDLGCTL, 1, 0); });
+    EXPECT_EQ(FocusId(), IDCANCEL);
+}
+
+TEST_F(DialogTest, MouseClickPressesOnlyWhenReleasedInside) {
+    Scenario().endOn = {kApply};
+    Start();
+    ASSERT_TRUE(S().At(kApply));
+    S().Press(plat::Button::Left);
+    EXPECT_EQ(FocusId(), kApply);
+    S().Move(5, 5);    // off the button
+    S().Release(plat::Button::Left);
+    EXPECT_FALSE(Ended());
+    EXPECT_TRUE(Scenario().commands.empty());
+    ASSERT_TRUE(S().At(kApply));
+    S().Click(plat::Button::Left);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, kApply);
+}
+
+TEST_F(DialogTest, SpaceClicksTheFocusedButtonAndCheckBoxesToggle) {
+    Start();
+    S().Key(VK_TAB);
+    S().Key(VK_TAB);
+    EXPECT_EQ(FocusId(), kCheck);
+    S().Key(VK_SPACE);
+    EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 1u);
+    S().Key(VK_SPACE);
+    EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 0u);
+    // A disabled control takes no input at all.
+    S().Call([] { EnableWindow(GetDlgItem(Scenario().dialog, kCheck), FALSE); });
+    ASSERT_TRUE(S().At(kCheck));
+    S().Click(plat::Button::Left);
+    EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 0u);
+}
