@@ -32,7 +32,8 @@ std::optional<Fault> FaultByName(const char* name);
 struct FaultPlan {
     int  atUse = 1;        // fail the atUse-th use counted from arming (1 = next)
     bool every = false;    // and every use after it
-    int  code = 0;         // LoadModule: the result to return
+    int  code = 0;         // LoadModule: the result to return; ProfileWrite: 0 fails before
+                           // anything is written, n > 0 once n bytes of the new file are written
 };
 
 void ArmFault(Fault fault, FaultPlan plan);
