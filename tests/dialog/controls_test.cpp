@@ -7,8 +7,7 @@ using namespace dlgtest;
 namespace {
 std::vector<WORD> CodesFrom(WORD id) {
     std::vector<WORD> codes;
-    for (const Command& c : Scenario().commands)
-        if (c.id == id) codes.push_back(c.code);
+    for (const Command& c : CommandsFrom(id)) codes.push_back(c.code);
     return codes;
 }
 }  // namespace
@@ -87,8 +86,7 @@ TEST_F(DialogTest, EditNotificationsCarryIdHandleAndCode) {
     HWND edit = Item(kNameEdit);
     std::vector<WORD> codes = CodesFrom(kNameEdit);
     EXPECT_EQ(codes, (std::vector<WORD>{EN_SETFOCUS, EN_UPDATE, EN_CHANGE, EN_KILLFOCUS}));
-    for (const Command& c : Scenario().commands)
-        if (c.id == kNameEdit) EXPECT_EQ(c.control, edit);
+    for (const Command& c : CommandsFrom(kNameEdit)) EXPECT_EQ(c.control, edit);
     // Setting the text is a change the parent hears of too; GetDlgItemText cuts to the buffer.
     Scenario().commands.clear();
     S().Call([] { SetDlgItemText(Scenario().dialog, kNameEdit, "longer text"); });
@@ -119,8 +117,7 @@ TEST_F(DialogTest, CheckMarksOfPlainAndAutomaticBoxes) {
     ASSERT_NE(plain, 0);
     S().Key('P', plat::AltMod);    // a plain box only reports the click
     EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, 30); }), 0u);
-    ASSERT_FALSE(Scenario().commands.empty());
-    EXPECT_EQ(Scenario().commands.back().id, 30);
+    ASSERT_EQ(CodesFrom(30), (std::vector<WORD>{BN_CLICKED}));
     struct Case { UINT set; UINT expected; };
     for (Case c : {Case{1, 1}, Case{0, 0}, Case{5, 1}, Case{2, 1}}) {
         S().Call([&] { CheckDlgButton(Scenario().dialog, 30, c.set); });

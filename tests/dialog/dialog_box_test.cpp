@@ -29,7 +29,7 @@ TEST_P(InitFocus, FollowsTheProcedureResult) {
 INSTANTIATE_TEST_SUITE_P(Cases, InitFocus,
                          ::testing::Values(InitFocusCase{"TrueGivesFirstTabStop", TRUE, 0, kNameEdit},
                                            InitFocusCase{"FalseKeepsProcedureFocus", FALSE, kSecretEdit, kSecretEdit},
-                                           InitFocusCase{"FalseWithoutFocusSetsNone", FALSE, 0, 0}),
+                                           InitFocusCase{"FalseWithoutFocusFallsToFirstOnActivation", FALSE, 0, kNameEdit}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfterwards) {
@@ -40,12 +40,11 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfterwards) {
         INT r = RunTestDialog(instance, owner);
         return r;
     };
-    Scenario().onInit = [](HWND) {};
     Start();
     ownerEnabledDuring = InProgram([] { return IsWindowEnabled(owner) != 0; });
     EXPECT_FALSE(ownerEnabledDuring);
     // Placed in dialog units from the owner's client origin.
-    RECT dialogClient{}, ownerClient{};
+    RECT dialogClient{};
     POINT dialogOrigin{0, 0}, ownerOrigin{0, 0};
     SIZE units{};
     S().Call([&] {

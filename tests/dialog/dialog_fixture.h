@@ -178,6 +178,14 @@ protected:
     std::unique_ptr<plat::Session> session_;
 };
 
+// The commands the dialog received from one control (or with one id).
+inline std::vector<Command> CommandsFrom(WORD id) {
+    std::vector<Command> out;
+    for (const Command& c : Scenario().commands)
+        if (c.id == id) out.push_back(c);
+    return out;
+}
+
 inline bool Contains(const std::string& haystack, const std::string& needle) {
     return haystack.find(needle) != std::string::npos;
 }

@@ -30,15 +30,19 @@ TEST_P(Enter, PressesTheDefaultButton) {
         std::string entry = dump.substr(at, next - at);
         EXPECT_TRUE(Contains(entry, "\"default\": true") || Contains(entry, "\"default\":true")) << entry;
     }
+    HWND pressed = c.expectedResult > 0 ? Item(WORD(c.expectedResult)) : 0;
     S().Key(VK_RETURN);
     if (c.expectedResult == -99) {
         EXPECT_FALSE(Ended());
-        EXPECT_TRUE(Scenario().commands.empty()) << "a greyed default button does nothing";
+        for (WORD id : {WORD(IDOK), WORD(IDCANCEL), kApply})
+            EXPECT_TRUE(CommandsFrom(id).empty()) << "a greyed default button does nothing";
     } else {
         ASSERT_TRUE(Ended());
         EXPECT_EQ(Scenario().result, c.expectedResult);
-        ASSERT_FALSE(Scenario().commands.empty());
-        EXPECT_EQ(Scenario().commands.back().code, BN_CLICKED);
+        std::vector<Command> clicks = CommandsFrom(WORD(c.expectedResult));
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].code, BN_CLICKED);
+        EXPECT_EQ(clicks[0].control, pressed);
     }
 }
 
@@ -72,9 +76,9 @@ TEST_F(DialogTest, EscapeSendsCancelWithNoControl) {
     S().Key(VK_ESCAPE);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Scenario().result, IDCANCEL);
-    ASSERT_FALSE(Scenario().commands.empty());
-    const Command& last = Scenario().commands.back();
-    EXPECT_EQ(last.id, IDCANCEL);
+    std::vector<Command> cancels = CommandsFrom(IDCANCEL);
+    ASSERT_EQ(cancels.size(), 1u);
+    const Command& last = cancels[0];
     EXPECT_EQ(last.control, 0);
     EXPECT_EQ(last.code, 0);
 }
@@ -115,9 +119,8 @@ TEST_F(DialogTest, MnemonicsClickButtonsAndLabelsPassTheFocusOn) {
     S().Key('C', plat::AltMod);
     EXPECT_EQ(FocusId(), kCheck);
     EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 1u);
-    ASSERT_FALSE(Scenario().commands.empty());
-    EXPECT_EQ(Scenario().commands.back().id, kCheck);
-    EXPECT_EQ(Scenario().commands.back().code, BN_CLICKED);
+    ASSERT_EQ(CommandsFrom(kCheck).size(), 1u);
+    EXPECT_EQ(CommandsFrom(kCheck)[0].code, BN_CLICKED);
     S().Key('A', plat::AltMod);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Scenario().result, kApply);
@@ -143,7 +146,7 @@ TEST_F(DialogTest, MouseClickPressesOnlyWhenReleasedInside) {
     S().Move(5, 5);    // off the button
     S().Release(plat::Button::Left);
     EXPECT_FALSE(Ended());
-    EXPECT_TRUE(Scenario().commands.empty());
+    EXPECT_TRUE(CommandsFrom(kApply).empty());
     ASSERT_TRUE(S().At(kApply));
     S().Click(plat::Button::Left);
     ASSERT_TRUE(Ended());

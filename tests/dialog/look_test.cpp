@@ -19,7 +19,11 @@ void MaybeShoot(plat::Session& s, const char* name) {
 }  // namespace
 
 TEST_F(DialogTest, DialogHasACaptionBarAFrameAndBevelledButtons) {
-    Scenario().onInit = [](HWND d) { SetDlgItemText(d, kNameEdit, "Some text"); };
+    Scenario().onInit = [](HWND d) {
+        SetDlgItemText(d, kNameEdit, "Some text");
+        CheckDlgButton(d, kCheck, 1);
+    };
+    Scenario().main = [](HINSTANCE instance) { return RunTestDialog(instance, MakeOwner(instance)); };
     Start();
     S().Key(VK_TAB);
     MaybeShoot(S(), "dialog.png");

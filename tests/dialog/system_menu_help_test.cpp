@@ -26,7 +26,7 @@ TEST_F(DialogTest, GreyedCloseIsIgnoredUntilTheStandardMenuIsBack) {
     S().Key(VK_F4, plat::AltMod);
     S().Call([] { SendMessage(Scenario().dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
     EXPECT_FALSE(Ended());
-    EXPECT_TRUE(Scenario().commands.empty() || Scenario().commands.back().id != IDCANCEL);
+    EXPECT_TRUE(CommandsFrom(IDCANCEL).empty());
 
     S().Call([] { EXPECT_EQ(GetSystemMenu(Scenario().dialog, TRUE), 0); });
     S().Key(VK_F4, plat::AltMod);

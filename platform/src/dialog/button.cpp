@@ -143,7 +143,9 @@ void PaintGroupBox(HWND hwnd, HDC hdc, const RECT& rc) {
     std::string text = WindowText(hwnd);
     SIZE size = MeasurePrefixed(hdc, text.c_str());
     int top = size.cy / 2;
-    // Only the frame and the title: the controls inside show through.
+    // The controls inside lie above the box and clip it, so filling its
+    // inside covers only what shows between them.
+    FillRect(hdc, &rc, background);
     FillSolid(hdc, rc.left, top, rc.right, top + 1, COLOR_WINDOWFRAME);
     FillSolid(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, COLOR_WINDOWFRAME);
     FillSolid(hdc, rc.left, top, rc.left + 1, rc.bottom, COLOR_WINDOWFRAME);

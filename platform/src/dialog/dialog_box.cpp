@@ -57,7 +57,23 @@ bool IsTopmost(HWND hwnd) {
     return hwnd && (DWORD(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0;
 }
 
+// Sibling windows clip one another, so a group box above the controls it
+// frames would hide them: group boxes go below every other control, which
+// keep their template order among themselves.  (The tab order is the
+// template order whatever the stacking.)
+void KeepGroupBoxesBelow(const std::vector<HWND>& controls) {
+    bool any = false;
+    for (HWND c : controls) any = any || IsGroupBox(c);
+    if (!any) return;
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        if (!IsGroupBox(*it)) BringWindowToTop(*it);
+}
+
 }  // namespace
+
+bool IsGroupBox(HWND hwnd) {
+    return IsClass(hwnd, kButtonClass) && (DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F) == BS_GROUPBOX;
+}
 
 DialogState* FindDialog(HWND hwnd) {
     auto it = Dialogs().find(hwnd);
@@ -170,10 +186,14 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, F
             s->defId = item.id;
     }
 
+    KeepGroupBoxesBelow(s->controls);
+
     HWND first = GetNextDlgTabItem(hwnd, 0, FALSE);
     LRESULT setFocus = SendMessage(hwnd, WM_INITDIALOG, WPARAM(first), init);
     if (!IsWindow(hwnd)) return 0;
     s = FindDialog(hwnd);
+    // The procedure may have changed what can take the focus: look again.
+    if (setFocus) first = GetNextDlgTabItem(hwnd, 0, FALSE);
     if (setFocus && first) {
         SetDialogFocus(hwnd, first);
     } else {

@@ -87,6 +87,7 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool IsClass(HWND hwnd, const char* className);
 bool IsPushButton(HWND hwnd);
+bool IsGroupBox(HWND hwnd);
 // Button checked state, default look, for the windows dump.
 bool ButtonInfo(HWND hwnd, int* checked, bool* isDefault);
 bool EditIsPassword(HWND hwnd);
