@@ -34,6 +34,7 @@ void ProfileFile::Parse() {
         eol_ = "\r\n";
     }
 
+    lines_.reserve(size / 24 + 16);   // a typical settings line is longer than that
     size_t pos = 0;
     while (pos < size) {
         const void* lf = std::memchr(data + pos, '\n', size - pos);

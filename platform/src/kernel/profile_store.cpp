@@ -269,7 +269,8 @@ bool UpdateProfile(const std::string& path, const std::function<bool(ProfileFile
     }
 
     ProfileFile file(std::move(text));
-    if (!edit(file)) return true;   // nothing to change, nothing written
+    // Nothing to change, nothing written; an armed failure still fails.
+    if (!edit(file)) return partialBytes == 0;
 
     std::string temp = folder + "/." + name + ".XXXXXX";
     const int out = mkostemp(temp.data(), O_CLOEXEC);
