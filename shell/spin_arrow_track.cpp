@@ -27,6 +27,9 @@ static RECT    UpperHalfRect;         // screen coordinates, taken at the press
 static RECT    LowerHalfRect;
 static INT     HighlightedHalf = HALF_NONE;
 static FARPROC RepeatTimerInstance;
+// A press on the dividing row sends nothing; its release then owes the
+// parent no SB_ENDSCROLL unless a repeat has sent a code since.
+static BOOL    ArrowCodeSent;
 
 INT ArrowHitTest(void)
 {
@@ -77,6 +80,7 @@ void RedrawArrowHighlight(HWND hwnd)
 
 static void SendArrowCode(HWND hwnd, UINT code)
 {
+    ArrowCodeSent = TRUE;
     SendMessage(ArrowParent, WM_VSCROLL, code, MAKELONG(GetWindowWord(hwnd, GWW_ID), hwnd));
 }
 
@@ -94,7 +98,7 @@ static void EndArrowTracking(HWND hwnd, BOOL notify)
     if (!timerInstance)
         return;    // a press with Shift: its SB_ENDSCROLL went out with its jump code
     RepeatTimerInstance = 0;
-    if (notify)
+    if (notify && ArrowCodeSent)
         SendArrowCode(hwnd, SB_ENDSCROLL);
     KillTimer(hwnd, GetWindowWord(hwnd, GWW_ID));
     FreeProcInstance(timerInstance);
@@ -134,6 +138,7 @@ void ArrowPress(HWND hwnd, UINT msg, WPARAM keys)
 
     ArrowPressMessage = msg;
     ArrowPressedWindow = hwnd;
+    ArrowCodeSent = FALSE;
     SetCapture(hwnd);
     ArrowParent = GetParent(hwnd);
 

@@ -53,10 +53,10 @@ def vexal():
     w, h = 72, 36
     px = [[DARK_BLUE] * w for _ in range(h)]
     for x in range(w):                    # a frame and a red rule under the letters
-        px[0][x] = px[h - 1][x] = GREY
+        px[0][x] = px[h - 1][x] = DARK_GREY
         px[29][x] = px[30][x] = RED if 4 <= x < w - 4 else DARK_BLUE
     for y in range(h):
-        px[y][0] = px[y][w - 1] = GREY
+        px[y][0] = px[y][w - 1] = DARK_GREY
     sx, sy = 2, 3                         # letters 10 x 21 pixels
     left, top = 5, 5
     for n, ch in enumerate("VEXAL"):

@@ -1,0 +1,221 @@
+// The change-password dialog, opened from the options dialog's
+// "Set Password..." button.
+#include "program_test.h"
+
+using namespace progtest;
+using plat::Button;
+using plat::Fault;
+using plat::Session;
+
+namespace {
+
+enum { OLD_EDIT = 104, NEW_EDIT = 105, RETYPE_EDIT = 106, OLD_LABEL = 100, NEW_LABEL = 101, RETYPE_LABEL = 102 };
+
+std::string IniWith(const std::string& password) {
+    std::string ini = "[Screen Saver.Tessaly]\nPWProtected=1\n";
+    if (!password.empty()) ini += "[ScreenSaver]\nPassword=" + Scrambled(password) + "\n";
+    return ini;
+}
+
+// Starts configure mode and opens the change-password dialog.
+HWND OpenChangePassword(Session& s) {
+    s.Start();
+    EXPECT_TRUE(s.At(200));
+    s.Click(Button::Left);
+    HWND dlg = s.ActiveWindow();
+    EXPECT_EQ(TextOf(s, dlg), "Change Password");
+    return dlg;
+}
+
+std::string StoredValue(Session& s) { return SavedValue(s, "ScreenSaver", "Password"); }
+
+TEST(ChangePassword, WithNoneStoredOnlyNewIsOpenAndOkWaitsForIt) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith(""));
+    HWND dlg = OpenChangePassword(s);
+    EXPECT_FALSE(Enabled(s, dlg, OLD_EDIT));
+    EXPECT_FALSE(Enabled(s, dlg, OLD_LABEL));
+    EXPECT_TRUE(Enabled(s, dlg, NEW_EDIT));
+    EXPECT_TRUE(Enabled(s, dlg, RETYPE_EDIT));
+    EXPECT_FALSE(Enabled(s, dlg, IDOK));
+    EXPECT_EQ(DefaultId(s, dlg), IDCANCEL);
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, NEW_EDIT));
+
+    s.Type("a");
+    EXPECT_TRUE(Enabled(s, dlg, IDOK));
+    EXPECT_EQ(DefaultId(s, dlg), IDOK);
+    s.Key(VK_BACK);
+    EXPECT_FALSE(Enabled(s, dlg, IDOK));
+    EXPECT_EQ(DefaultId(s, dlg), IDCANCEL);
+
+    // Enter with nothing typed is Cancel: nothing is written.
+    s.Key(VK_RETURN);
+    EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
+    EXPECT_EQ(StoredValue(s), "<absent>");
+}
+
+TEST(ChangePassword, WithOneStoredTheOldPasswordOpensTheNewFields) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith("old"));
+    HWND dlg = OpenChangePassword(s);
+    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
+    EXPECT_TRUE(Enabled(s, dlg, OLD_EDIT));
+    EXPECT_TRUE(Enabled(s, dlg, IDOK));
+    EXPECT_EQ(DefaultId(s, dlg), IDOK);
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, OLD_EDIT));
+
+    s.Type("o");
+    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_TRUE(Enabled(s, dlg, id)) << id;
+    s.Key(VK_BACK);
+    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
+    EXPECT_TRUE(Enabled(s, dlg, IDOK));
+}
+
+// Types into the three fields by Tab and presses Enter.
+void Fill(Session& s, const std::string& oldText, const std::string& newText, const std::string& retype,
+          bool withOld = true) {
+    if (withOld) {
+        s.Type(oldText);
+        s.Key(VK_TAB);
+    }
+    s.Type(newText);
+    s.Key(VK_TAB);
+    s.Type(retype);
+    s.Key(VK_RETURN);
+}
+
+TEST(ChangePassword, AWrongOldPasswordEmptiesAllThreeAndWritesNothing) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith("old"));
+    HWND dlg = OpenChangePassword(s);
+    Fill(s, "olt", "new", "new");
+    HWND box = s.ActiveWindow();
+    ASSERT_NE(box, dlg);
+    EXPECT_EQ(TextOf(s, box), "Change Password");
+    s.Key(VK_RETURN);    // the message box
+    EXPECT_EQ(s.ActiveWindow(), dlg);
+    for (int id : {OLD_EDIT, NEW_EDIT, RETYPE_EDIT}) EXPECT_EQ(ItemText(s, dlg, id), "") << id;
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, OLD_EDIT));
+    EXPECT_EQ(StoredValue(s), Scrambled("old"));
+}
+
+TEST(ChangePassword, AMismatchEmptiesNewAndRetypeOnly) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith("old"));
+    HWND dlg = OpenChangePassword(s);
+    Fill(s, "OLD", "first", "second");
+    ASSERT_NE(s.ActiveWindow(), dlg);
+    s.Key(VK_RETURN);
+    EXPECT_EQ(ItemText(s, dlg, OLD_EDIT), "OLD");
+    EXPECT_EQ(ItemText(s, dlg, NEW_EDIT), "");
+    EXPECT_EQ(ItemText(s, dlg, RETYPE_EDIT), "");
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, NEW_EDIT));
+    EXPECT_EQ(StoredValue(s), Scrambled("old"));
+}
+
+struct NewPasswordCase {
+    const char* name;
+    std::string stored, newText, retype, expected;
+};
+
+class NewPassword : public ::testing::TestWithParam<NewPasswordCase> {};
+
+TEST_P(NewPassword, IsStoredScrambled) {
+    const NewPasswordCase& c = GetParam();
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith(c.stored));
+    OpenChangePassword(s);
+    Fill(s, c.stored, c.newText, c.retype, !c.stored.empty());
+    // Back in the options dialog, with the focus on OK.
+    HWND options = s.ActiveWindow();
+    EXPECT_EQ(TextOf(s, options), "Tessaly Screen Saver Options");
+    EXPECT_EQ(s.FocusWindow(), Item(s, options, IDOK));
+    EXPECT_EQ(StoredValue(s), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewPassword,
+    ::testing::Values(NewPasswordCase{"First", "", "abc", "abc", "kiC"},
+                      NewPasswordCase{"Changed", "old", "Secret", "Secret", Scrambled("secret")},
+                      NewPasswordCase{"CaseOnlyDifference", "old", "Secret", "sECRET", Scrambled("SECRET")},
+                      NewPasswordCase{"Cleared", "old", "", "", ""},
+                      NewPasswordCase{"TwentyAtMost", "", std::string(25, 'w'), std::string(25, 'w'),
+                                      Scrambled(std::string(20, 'w'))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangePassword, CancelWritesNothingAndGivesTheFocusToOk) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith("old"));
+    OpenChangePassword(s);
+    s.Type("old");
+    s.Key(VK_ESCAPE);
+    HWND options = s.ActiveWindow();
+    EXPECT_EQ(s.FocusWindow(), Item(s, options, IDOK));
+    EXPECT_EQ(StoredValue(s), Scrambled("old"));
+}
+
+// A write that fails must not look like a changed password.
+TEST(ChangePassword, AFailedWriteIsSaidAndKeepsTheDialogOpen) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith(""));
+    HWND dlg = OpenChangePassword(s);
+    s.Call([] { plat::ArmFault(Fault::ProfileWrite, plat::FaultPlan{}); });
+    Fill(s, "", "new", "new", false);
+    HWND box = s.ActiveWindow();
+    ASSERT_NE(box, dlg);
+    EXPECT_EQ(TextOf(s, box), "Change Password");
+    s.Key(VK_RETURN);
+    EXPECT_EQ(s.ActiveWindow(), dlg);
+    EXPECT_EQ(StoredValue(s), "<absent>");
+    // The next try writes it.
+    s.Key(VK_RETURN);
+    EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
+    EXPECT_EQ(StoredValue(s), Scrambled("new"));
+}
+
+// F1 (also with Shift or Ctrl) starts help at topic 9000; OK or Cancel
+// asks it to quit.  Alt+F1 and the release are passed on.
+TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith(""));
+    HWND dlg = OpenChangePassword(s);
+    int before = plat::FaultUses(Fault::WinHelp);
+    s.Key(VK_F1);
+    EXPECT_NE(HelpStarted, 0);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 1);
+    s.Key(VK_F1, plat::ShiftMod);
+    s.Key(VK_F1, plat::CtrlMod);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 3);
+    s.Key(VK_F1, plat::AltMod);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 3);
+    // Auto-repeat: each key-down posts once more.
+    s.KeyDown(VK_F1);
+    s.KeyDown(VK_F1);
+    s.KeyUp(VK_F1);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 5);
+    // Command 109 asks for help as well.
+    s.Call([&] { SendMessage(dlg, WM_COMMAND, 109, 0); });
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 6);
+
+    s.Key(VK_ESCAPE);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 7);    // HELP_QUIT
+    EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
+}
+
+TEST(ChangePassword, HelpThatCannotStartIsSaidInABoxWithoutCaption) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith(""));
+    HWND dlg = OpenChangePassword(s);
+    s.Call([] { plat::ArmFault(Fault::WinHelp, plat::FaultPlan{}); });
+    s.Key(VK_F1);
+    HWND box = s.ActiveWindow();
+    ASSERT_NE(box, dlg);
+    EXPECT_EQ(TextOf(s, box), "");
+    EXPECT_EQ(HelpStarted, 0);
+    s.Key(VK_RETURN);
+    int before = plat::FaultUses(Fault::WinHelp);
+    s.Key(VK_ESCAPE);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before);    // no quit request
+}
+
+}  // namespace

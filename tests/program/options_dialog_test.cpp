@@ -1,0 +1,247 @@
+// Configure mode: the options dialog, the About box, their logos, and F1
+// in each dialog of the program.
+#include "program_test.h"
+
+using namespace progtest;
+using plat::Button;
+using plat::Fault;
+using plat::Session;
+
+namespace {
+
+const char* const kSection = "Screen Saver.Tessaly";
+
+void Click(Session& s, int id) {
+    ASSERT_TRUE(s.At(id));
+    s.Click(Button::Left);
+}
+
+UINT Checked(Session& s, HWND dlg) {
+    UINT c = 0;
+    s.Call([&] { c = IsDlgButtonChecked(dlg, 103); });
+    return c;
+}
+
+TEST(Options, ProtectedShowsTheMarkAndCancelKeepsWhatWasRead) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, "[Screen Saver.Tessaly]\nPWProtected=1\nDemoPath=C:\\savers\n");
+    s.Start();
+    HWND dlg = s.ActiveWindow();
+    EXPECT_EQ(Checked(s, dlg), 1u);
+    EXPECT_TRUE(Enabled(s, dlg, 200));
+    Click(s, 103);
+    EXPECT_EQ(Checked(s, dlg), 0u);
+    EXPECT_FALSE(Enabled(s, dlg, 200));
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(SavedValue(s, kSection, "PWProtected"), "1");
+    EXPECT_EQ(SavedValue(s, kSection, "DemoPath"), "C:\\savers");
+}
+
+struct ToggleCase {
+    const char* name;
+    std::string stored;    // PWProtected in the file ("" for none)
+    int toggles;
+    std::string written;   // after OK
+    UINT mark;             // the check box as opened
+};
+
+class OptionsOk : public ::testing::TestWithParam<ToggleCase> {};
+
+TEST_P(OptionsOk, StoresTheStateShownAndBothKeys) {
+    const ToggleCase& c = GetParam();
+    Session s(SaverImage(), Options("/c"));
+    if (!c.stored.empty()) WriteIni(s, "[Screen Saver.Tessaly]\nPWProtected=" + c.stored + "\n");
+    s.Start();
+    HWND dlg = s.ActiveWindow();
+    EXPECT_EQ(Checked(s, dlg), c.mark);
+    EXPECT_EQ(Enabled(s, dlg, 200), c.mark != 0);
+    for (int i = 0; i < c.toggles; i++) Click(s, 103);
+    Click(s, IDOK);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(SavedValue(s, kSection, "PWProtected"), c.written);
+    EXPECT_EQ(SavedValue(s, kSection, "DemoPath"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OptionsOk,
+                         ::testing::Values(ToggleCase{"Untouched", "", 0, "0", 0},
+                                           ToggleCase{"TurnedOn", "0", 1, "1", 0},
+                                           ToggleCase{"OnAndOffAgain", "0", 2, "0", 0},
+                                           ToggleCase{"TurnedOff", "1", 1, "0", 1},
+                                           // a stray value: its lowest bit flips, it stays "on"
+                                           ToggleCase{"StrayValue", "2", 1, "3", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Logos: with base units of 8 x 16 the options dialog's 72 x 36 logo has its
+// corner at (109, 117), the About box's 32 x 32 logo at (130, 35).
+POINT ClientOrigin(Session& s, HWND dlg) {
+    POINT p{0, 0};
+    s.Call([&] { ClientToScreen(dlg, &p); });
+    return p;
+}
+
+uint32_t PixelAt(Session& s, POINT origin, int x, int y) { return s.Screen().at(origin.x + x, origin.y + y); }
+
+const uint32_t kDarkGrey = 0x808080, kDarkBlue = 0x000080, kTeal = 0x008080;
+
+TEST(Options, DrawsThePartnerLogoAtItsPlace) {
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    LONG units = 0;
+    s.Call([&] { units = GetDialogBaseUnits(); });
+    ASSERT_EQ(LOWORD(units), 8);
+    ASSERT_EQ(HIWORD(units), 16);
+    POINT o = ClientOrigin(s, s.ActiveWindow());
+    EXPECT_EQ(PixelAt(s, o, 109, 117), kDarkGrey);    // the frame's corner
+    EXPECT_EQ(PixelAt(s, o, 110, 118), kDarkBlue);
+    EXPECT_EQ(PixelAt(s, o, 109 + 71, 117 + 35), kDarkGrey);
+    EXPECT_NE(PixelAt(s, o, 108, 117), kDarkGrey);
+    EXPECT_NE(PixelAt(s, o, 109 + 72, 117 + 35), kDarkGrey);
+    EXPECT_NE(PixelAt(s, o, 109, 116), kDarkGrey);
+}
+
+TEST(Options, AMissingLogoDrawsNothing) {
+    ArmAtStart(Fault::LoadBitmap, 1, 0, true);
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    POINT o = ClientOrigin(s, s.ActiveWindow());
+    EXPECT_NE(PixelAt(s, o, 110, 118), kDarkBlue);
+    EXPECT_EQ(PixelAt(s, o, 110, 118), PixelAt(s, o, 100, 118));
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 1);
+}
+
+TEST(AboutBox, ShowsTheMakerLogoAndClosesBackToTheOptions) {
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    HWND options = s.ActiveWindow();
+    Click(s, 201);
+    HWND about = s.ActiveWindow();
+    ASSERT_NE(about, options);
+    EXPECT_EQ(TextOf(s, about), "About Tessaly Screen Saver");
+    POINT o = ClientOrigin(s, about);
+    EXPECT_EQ(PixelAt(s, o, 131, 36), kTeal);
+    EXPECT_EQ(PixelAt(s, o, 130 + 31, 35 + 31), kDarkGrey);
+    EXPECT_NE(PixelAt(s, o, 130 + 32, 35 + 31), kDarkGrey);
+    EXPECT_NE(PixelAt(s, o, 131, 35 + 32), kTeal);
+    s.Key(VK_RETURN);
+    EXPECT_EQ(s.ActiveWindow(), options);
+}
+
+// The About box's own results, run on its own before the saver starts.
+struct AboutCase {
+    const char* name;
+    std::function<void(Session&, HWND)> act;
+    INT result;
+};
+
+INT AboutResult = -100;
+
+class AboutResults : public ::testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutResults, EndWithTheButtonsId) {
+    BeforeEntry() = [](HINSTANCE instance) {
+        SaverInstance = instance;
+        FARPROC proc = MakeProcInstance((DLGPROC)ABOUTPROC, instance);
+        AboutResult = DialogBox(instance, "about", 0, proc);
+        FreeProcInstance(proc);
+    };
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    HWND about = s.ActiveWindow();
+    ASSERT_EQ(TextOf(s, about), "About Tessaly Screen Saver");
+    // A button's notification other than a click leaves it open.
+    HWND okButton = Item(s, about, IDOK);
+    s.Call([&] { SendMessage(about, WM_COMMAND, IDOK, MAKELPARAM(okButton, BN_HILITE)); });
+    ASSERT_EQ(s.ActiveWindow(), about);
+    GetParam().act(s, about);
+    EXPECT_EQ(AboutResult, GetParam().result);
+    EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AboutResults,
+    ::testing::Values(AboutCase{"Ok", [](Session& s, HWND) { s.Key(VK_RETURN); }, 1},
+                      AboutCase{"Escape", [](Session& s, HWND) { s.Key(VK_ESCAPE); }, 2},
+                      AboutCase{"Close",
+                                [](Session& s, HWND about) {
+                                    s.Call([&] { PostMessage(about, WM_SYSCOMMAND, SC_CLOSE, 0); });
+                                    s.Settle();
+                                },
+                                2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// F1 in a dialog without help is consumed there: it posts the help
+// message, which nothing answers, and help never starts.
+TEST(HelpHook, F1DoesNothingInTheDialogsWithoutHelp) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, "[Screen Saver.Tessaly]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+    s.Start();
+    HWND options = s.ActiveWindow();
+    s.Key(VK_F1);
+    EXPECT_EQ(s.ActiveWindow(), options);
+    Click(s, 201);
+    HWND about = s.ActiveWindow();
+    s.Key(VK_F1);
+    EXPECT_EQ(s.ActiveWindow(), about);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), 0);
+    s.Key(VK_RETURN);
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 1);
+}
+
+TEST(HelpHook, F1DoesNothingInThePasswordPromptAndNotice) {
+    Session s(SaverImage(), Options("/s"));
+    WriteIni(s, "[Screen Saver.Tessaly]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+    s.Start();
+    s.Key('A');
+    HWND prompt = s.ActiveWindow();
+    s.Key(VK_F1);
+    EXPECT_EQ(s.ActiveWindow(), prompt);
+    s.Type("x");
+    s.Key(VK_RETURN);
+    HWND notice = s.ActiveWindow();
+    ASSERT_NE(notice, prompt);
+    s.Key(VK_F1);
+    EXPECT_EQ(s.ActiveWindow(), notice);
+    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), 0);
+}
+
+// The hook itself, as the system calls it from its modal loops.
+TEST(HelpHook, AnswersByFilterCode) {
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    HWND options = s.ActiveWindow();
+    HWND okButton = Item(s, options, IDOK);
+    LRESULT menu = -1, negative = -1, keyUp = -1, f1 = -1, noWindow = -1;
+    MSG posted{};
+    BOOL got = FALSE;
+    s.Call([&] {
+        MSG m{};
+        m.hwnd = okButton;
+        m.message = WM_KEYDOWN;
+        m.wParam = VK_F1;
+        menu = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_MENU, 0, (LPARAM)FarAddress(&m));
+        negative = HELPMESSAGEFILTERHOOKFUNCTION(-1, 0, (LPARAM)FarAddress(&m));
+        m.message = WM_KEYUP;
+        keyUp = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
+        m.message = WM_KEYDOWN;
+        f1 = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
+        got = PeekMessage(&posted, 0, HelpMessage, HelpMessage, PM_REMOVE);
+        m.hwnd = 0;
+        noWindow = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
+    });
+    EXPECT_EQ(menu, 0);
+    EXPECT_EQ(negative, 0);    // no hook after ours
+    EXPECT_EQ(keyUp, 0);
+    EXPECT_EQ(f1, 1);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(posted.hwnd, options);    // the first window up that is no child
+    EXPECT_EQ(noWindow, 1);
+}
+
+}  // namespace

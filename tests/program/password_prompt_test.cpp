@@ -1,0 +1,198 @@
+// The prompt a protected saver shows when woken, and the notice after a
+// wrong password.
+#include "program_test.h"
+
+using namespace progtest;
+using plat::Session;
+
+namespace {
+
+const char* const kPromptText =
+    "The screen saver you are using is password protected.  You must type in the screen saver password to "
+    "turn off the screen saver.";
+const char* const kNoticeText = "Incorrect password;\n\nCheck your screen saver password and try again.";
+
+std::string ProtectedIni(const std::string& password) {
+    std::string ini = "[Screen Saver.Tessaly]\nPWProtected=1\n";
+    if (!password.empty()) ini += "[ScreenSaver]\nPassword=" + Scrambled(password) + "\n";
+    return ini;
+}
+
+// The dialog whose static text is `text`, among the active window and its owner.
+bool HasStaticText(Session& s, HWND dlg, const char* text) {
+    bool found = false;
+    s.Call([&] {
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char buffer[256] = {};
+            GetWindowText(c, buffer, sizeof buffer);
+            if (std::string(buffer) == text) found = true;
+        }
+    });
+    return found;
+}
+
+HWND OpenPrompt(Session& s) {
+    s.Key('A');
+    HWND prompt = s.ActiveWindow();
+    EXPECT_NE(prompt, SaverWindow);
+    EXPECT_TRUE(HasStaticText(s, prompt, kPromptText));
+    return prompt;
+}
+
+struct AnswerCase {
+    const char* name;
+    std::string stored;     // plain; empty: no password stored
+    std::string typed;
+    bool accepted;
+};
+
+class PromptAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(PromptAnswer, UnlocksOnlyForTheRightPassword) {
+    const AnswerCase& c = GetParam();
+    Session s(SaverImage(), Options("/s"));
+    WriteIni(s, ProtectedIni(c.stored));
+    s.Start();
+    OpenPrompt(s);
+    EXPECT_TRUE(WakeCheckActive);
+    s.Type(c.typed);
+    s.Key(VK_RETURN);
+    if (c.accepted) {
+        ASSERT_TRUE(s.RunUntilExit());
+        EXPECT_EQ(s.ExitCode(), 0);
+        return;
+    }
+    HWND notice = s.ActiveWindow();
+    EXPECT_TRUE(HasStaticText(s, notice, kNoticeText));
+    s.Key(VK_RETURN);    // the notice ends, and with it the prompt
+    EXPECT_EQ(s.ActiveWindow(), SaverWindow);
+    EXPECT_TRUE(Visible(s, SaverWindow));
+    EXPECT_FALSE(WakeCheckActive);
+    OpenPrompt(s);       // the next input asks again
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PromptAnswer,
+                         ::testing::Values(AnswerCase{"Right", "Secret", "Secret", true},
+                                           AnswerCase{"RightInOtherCase", "Secret", "sECRET", true},
+                                           AnswerCase{"Wrong", "Secret", "Secrets", false},
+                                           AnswerCase{"EmptyStoredEmptyTyped", "", "", true},
+                                           AnswerCase{"EmptyStoredAnyTyped", "", "x", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CancelCase {
+    const char* name;
+    bool escape;
+};
+
+class PromptCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(PromptCancel, KeepsTheSaverRunningWithoutTheNotice) {
+    Session s(SaverImage(), Options("/s"));
+    WriteIni(s, ProtectedIni("Secret"));
+    s.Start();
+    OpenPrompt(s);
+    s.Type("Secret");    // not sent: Cancel wins
+    if (GetParam().escape) {
+        s.Key(VK_ESCAPE);
+    } else {
+        ASSERT_TRUE(s.At(IDCANCEL));
+        s.Click(plat::Button::Left);
+    }
+    EXPECT_EQ(s.ActiveWindow(), SaverWindow);
+    EXPECT_TRUE(Visible(s, SaverWindow));
+    EXPECT_FALSE(WakeCheckActive);
+    EXPECT_FALSE(s.Exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PromptCancel, ::testing::Values(CancelCase{"Escape", true}, CancelCase{"Button", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Prompt, HoldsOnWhileItWaits) {
+    Session s(SaverImage(), Options("/s"));
+    WriteIni(s, ProtectedIni("Secret"));
+    s.Start();
+    HWND prompt = OpenPrompt(s);
+
+    // Its caption is empty, it shows the exclamation icon, the edit takes 20.
+    EXPECT_EQ(TextOf(s, prompt), "");
+    HICON icon = 0, exclamation = 0;
+    UINT closeState = 0;
+    s.Call([&] {
+        icon = (HICON)SendDlgItemMessage(prompt, 108, STM_GETICON, 0, 0);
+        exclamation = LoadIcon(0, IDI_EXCLAMATION);
+        closeState = GetMenuState(GetSystemMenu(prompt, FALSE), SC_CLOSE, MF_BYCOMMAND);
+    });
+    EXPECT_EQ(icon, exclamation);
+    EXPECT_TRUE(closeState & MF_GRAYED);
+    s.Type(std::string(25, 'z'));
+    EXPECT_EQ(ItemText(s, prompt, 107), std::string(20, 'z'));
+
+    // Alt+F4, the task list, hot keys and window switching do nothing.
+    s.Key(VK_F4, plat::AltMod);
+    for (UINT command : {SC_CLOSE, SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW})
+        s.Call([&] { SendMessage(prompt, WM_SYSCOMMAND, command, 0); });
+    s.Deactivate();
+    s.Activate();
+    EXPECT_EQ(s.ActiveWindow(), prompt);
+
+    // A wake event reaching the saver window now opens no second prompt.
+    LRESULT again = -1;
+    s.Call([&] { again = SendMessage(SaverWindow, WM_KEYDOWN, 'B', 0); });
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(s.ActiveWindow(), prompt);
+
+    s.Call([&] { SetDlgItemText(prompt, 107, "secret"); });
+    s.Key(VK_RETURN);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 0);
+}
+
+TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
+    Session s(SaverImage(), Options("/s"));
+    WriteIni(s, ProtectedIni("Secret"));
+    s.Start();
+    HWND prompt = OpenPrompt(s);
+    s.Type("nope");
+    s.Key(VK_RETURN);
+    HWND notice = s.ActiveWindow();
+    ASSERT_NE(notice, prompt);
+    EXPECT_EQ(TextOf(s, notice), "");
+    HICON icon = 0, hand = 0;
+    s.Call([&] {
+        icon = (HICON)SendDlgItemMessage(notice, 108, STM_GETICON, 0, 0);
+        hand = LoadIcon(0, IDI_HAND);
+    });
+    EXPECT_EQ(icon, hand);
+    // While the notice is up the prompt lets go of the activation.
+    EXPECT_TRUE(NoticeOpen);
+    s.Key(VK_ESCAPE);
+    EXPECT_FALSE(NoticeOpen);
+    EXPECT_TRUE(NoticeEnding);
+    EXPECT_EQ(s.ActiveWindow(), SaverWindow);
+}
+
+struct ScreenCase {
+    int width, height;
+};
+
+class PromptPlace : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(PromptPlace, IsCentredOnTheScreen) {
+    Session s(SaverImage(), Options("/s", GetParam().width, GetParam().height));
+    WriteIni(s, ProtectedIni("Secret"));
+    s.Start();
+    HWND prompt = OpenPrompt(s);
+    RECT r{};
+    s.Call([&] { GetWindowRect(prompt, &r); });
+    int w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_EQ(r.left, GetParam().width / 2 - w / 2);
+    EXPECT_EQ(r.top, GetParam().height / 2 - h / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PromptPlace, ::testing::Values(ScreenCase{640, 480}, ScreenCase{1024, 768},
+                                                               ScreenCase{321, 241}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace

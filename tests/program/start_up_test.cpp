@@ -1,0 +1,129 @@
+// The program's start: the command line chooses the mode, one saver at a
+// time, and each failure of start-up ends as it should.
+#include "program_test.h"
+
+using namespace progtest;
+using plat::Fault;
+using plat::Session;
+
+namespace {
+
+const char* const kOptionsCaption = "Tessaly Screen Saver Options";
+
+struct ModeCase {
+    const char* commandLine;
+    bool saver;
+};
+
+class CommandLine : public ::testing::TestWithParam<ModeCase> {};
+
+// The whole text is compared ignoring case; anything else opens the
+// options dialog.
+TEST_P(CommandLine, ChoosesTheMode) {
+    Session s(SaverImage(), Options(GetParam().commandLine));
+    s.Start();
+    if (GetParam().saver) {
+        ASSERT_NE(SaverWindow, 0);
+        EXPECT_TRUE(Visible(s, SaverWindow));
+        s.Key('A');
+        ASSERT_TRUE(s.RunUntilExit());
+        EXPECT_EQ(s.ExitCode(), 0);
+    } else {
+        EXPECT_EQ(SaverWindow, 0);
+        EXPECT_EQ(ActiveCaption(s), kOptionsCaption);
+        s.Key(VK_ESCAPE);
+        ASSERT_TRUE(s.RunUntilExit());
+        EXPECT_EQ(s.ExitCode(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine,
+                         ::testing::Values(ModeCase{"/s", true}, ModeCase{"-s", true}, ModeCase{"s", true},
+                                           ModeCase{"/S", true}, ModeCase{"-S", true}, ModeCase{"S", true},
+                                           ModeCase{"/c", false}, ModeCase{"-c", false}, ModeCase{"C", false},
+                                           ModeCase{"", false}, ModeCase{"/s 1234", false},
+                                           ModeCase{" /s", false}, ModeCase{"/sc", false}));
+
+TEST(StartUp, RegistersTheHelpMessageUnderTheSectionNameAndInstallsTheHook) {
+    Session s(SaverImage(), Options("/s"));
+    s.Start();
+    EXPECT_STREQ(SaverSection, "Screen Saver.Tessaly");
+    UINT registered = 0;
+    s.Call([&] { registered = RegisterWindowMessage("Screen Saver.Tessaly"); });
+    EXPECT_EQ(HelpMessage, registered);
+    EXPECT_NE(HelpHookProc, 0u);
+    s.Key('A');
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(HelpHookProc, 0u);    // removed and freed at the end
+}
+
+// A saver start while another copy runs (in either mode) ends at once.
+TEST(StartUp, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    ASSERT_EQ(ActiveCaption(s), kOptionsCaption);
+    std::string shot = s.WindowsDir() + "/second.png";
+    EXPECT_EQ(RunTessaly("/s", s.WindowsDir(), "shot " + shot + "\n"), 0);
+    // The configure mode makes no such check.
+    EXPECT_EQ(RunTessaly("/c", s.WindowsDir(), "key Escape\n"), 1);
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 1);
+}
+
+struct FailureCase {
+    const char* name;
+    Fault fault;
+    int atUse;
+    const char* commandLine;
+    int exitCode;          // -1: the mode runs on as usual
+};
+
+class StartUpFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartUpFailure, EndsAsItShould) {
+    const FailureCase& c = GetParam();
+    ArmAtStart(c.fault, c.atUse);
+    Session s(SaverImage(), Options(c.commandLine));
+    s.Start();
+    if (c.exitCode >= 0) {
+        ASSERT_TRUE(s.RunUntilExit(1000));
+        EXPECT_EQ(s.ExitCode(), c.exitCode);
+        EXPECT_EQ(SaverWindow, 0);
+        return;
+    }
+    // Without the help message or its hook both modes still run.
+    EXPECT_EQ(HelpHookProc, 0u);
+    if (std::string(c.commandLine) == "/s") {
+        ASSERT_NE(SaverWindow, 0);
+        s.Key('A');
+        ASSERT_TRUE(s.RunUntilExit());
+        EXPECT_EQ(s.ExitCode(), 0);
+    } else {
+        EXPECT_EQ(ActiveCaption(s), kOptionsCaption);
+        s.Key(VK_ESCAPE);
+        ASSERT_TRUE(s.RunUntilExit());
+        EXPECT_EQ(s.ExitCode(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpFailure,
+    ::testing::Values(FailureCase{"NoHelpMessageSaver", Fault::RegisterWindowMessage, 1, "/s", -1},
+                      FailureCase{"NoHelpMessageOptions", Fault::RegisterWindowMessage, 1, "/c", -1},
+                      FailureCase{"NoHookInstance", Fault::MakeProcInstance, 1, "/s", -1},
+                      FailureCase{"NoClass", Fault::RegisterClass, 1, "/s", 0},
+                      FailureCase{"NoWindow", Fault::CreateWindowEx, 1, "/s", 0},
+                      // the hook's instance is the first, the options dialog's the second
+                      FailureCase{"NoOptionsInstance", Fault::MakeProcInstance, 2, "/c", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, TheOptionsDialogThatCannotBeCreatedStillExitsWithOne) {
+    ArmAtStart(Fault::DialogBox, 1);
+    Session s(SaverImage(), Options("/c"));
+    s.Start();
+    ASSERT_TRUE(s.RunUntilExit(1000));
+    EXPECT_EQ(s.ExitCode(), 1);
+}
+
+}  // namespace
