@@ -46,6 +46,20 @@ std::vector<pid_t> Children() {
     return out;
 }
 
+// Options of a saver run with its own Windows directory, holding the
+// settings given, and drive C: at root.
+struct SaverRun {
+    std::string windowsDir = MakeTempDir();
+    plat::SessionOptions options;
+    SaverRun(const std::string& root, const std::string& ini) {
+        options = Options("/s");
+        options.windowsDir = windowsDir;
+        options.root = root;
+        std::ofstream(windowsDir + "/control.ini", std::ios::binary) << ini;
+    }
+    ~SaverRun() { std::filesystem::remove_all(windowsDir); }
+};
+
 bool Covered(Session& s) {
     bool covered = false;
     s.Call([&] { covered = SaverWindow && IsWindow(SaverWindow) && IsWindowVisible(SaverWindow); });
@@ -71,9 +85,8 @@ void CorrectWake(Session& s) {
 
 TEST(SampleModule, DrawsIntoTheWindowAndEndsTheSaverAfterAWake) {
     {
-        plat::SessionOptions o = Options("/s");
-        o.root = SampleFolder();    // drive C: holds \ssquil.ssv: an empty DemoPath finds it
-        Session s(SaverImage(), o);
+        SaverRun run(SampleFolder(), "");    // drive C: holds \ssquil.ssv: an empty DemoPath finds it
+        Session s(SaverImage(), run.options);
         s.Start();
         s.Wait(200);
         plat::Surface first = s.Screen();
@@ -93,10 +106,8 @@ TEST(SampleModule, DrawsIntoTheWindowAndEndsTheSaverAfterAWake) {
 }
 
 TEST(SampleModule, NeverDrawsOverThePasswordPrompt) {
-    plat::SessionOptions o = Options("/s");
-    o.root = SampleFolder();
-    Session s(SaverImage(), o);
-    WriteIni(s, LockedIni(""));
+    SaverRun run(SampleFolder(), LockedIni(""));
+    Session s(SaverImage(), run.options);
     s.Start();
     s.Wait(100);
     s.Move(300, 300);
@@ -118,18 +129,13 @@ TEST(SampleModule, NeverDrawsOverThePasswordPrompt) {
     EXPECT_NE(s.Screen().pixels, screenBefore.pixels);   // while the tiles go on around it
 }
 
-struct Misbehaving {
-    const char* name;     // the folder of the test module under the modules' drive C:
-};
-
-class MisbehavingModule : public ::testing::TestWithParam<Misbehaving> {};
+// Each test module lies in a folder of its name on the modules' drive C:.
+class MisbehavingModule : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MisbehavingModule, LeavesTheScreenCoveredAndLockedUntilACorrectWake) {
     {
-        plat::SessionOptions o = Options("/s");
-        o.root = TESSALY_TEST_MODULES;
-        Session s(SaverImage(), o);
-        WriteIni(s, LockedIni(std::string("\\") + GetParam().name));
+        SaverRun run(TESSALY_TEST_MODULES, LockedIni(std::string("\\") + GetParam()));
+        Session s(SaverImage(), run.options);
         s.Start();
         s.Wait(1000);
         EXPECT_TRUE(Covered(s));
@@ -148,15 +154,12 @@ TEST_P(MisbehavingModule, LeavesTheScreenCoveredAndLockedUntilACorrectWake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MisbehavingModule,
-                         ::testing::Values(Misbehaving{"exit_at_once"}, Misbehaving{"crash"},
-                                           Misbehaving{"hang"}, Misbehaving{"garbage"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values("exit_at_once", "crash", "hang", "garbage"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(MisbehavingModule, GarbageOnTheChannelCutsTheModuleOffWhileTheSaverRunsOn) {
-    plat::SessionOptions o = Options("/s");
-    o.root = TESSALY_TEST_MODULES;
-    Session s(SaverImage(), o);
-    WriteIni(s, LockedIni("\\garbage"));
+    SaverRun run(TESSALY_TEST_MODULES, LockedIni("\\garbage"));
+    Session s(SaverImage(), run.options);
     s.Start();
     s.Wait(500);
     EXPECT_TRUE(Children().empty()) << "the module still runs";
@@ -167,9 +170,8 @@ TEST(MisbehavingModule, GarbageOnTheChannelCutsTheModuleOffWhileTheSaverRunsOn) 
 TEST(LoadModule, AFileThatIsNoModuleShowsErrorEleven) {
     std::string root = MakeTempDir();
     std::ofstream(root + "/ssquil.ssv") << "just some text\n";
-    plat::SessionOptions o = Options("/s");
-    o.root = root;
-    Session s(SaverImage(), o);
+    SaverRun run(root, "");
+    Session s(SaverImage(), run.options);
     s.Start();
     s.Wait(100);
     const std::string message = "Unable to Load Screen Saver.\nUnkown Error: 11.";

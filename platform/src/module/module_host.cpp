@@ -117,7 +117,6 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
         auto w = ParseWait(m);
         if (!w) return Handled::Malformed;
         state_ = State::Waiting;
-        starting_ = false;
         foreverWait_ = w->forever;
         wakeAt_ = w->time;
         return Handled::Ok;
@@ -158,21 +157,24 @@ bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
 
 bool ModuleHost::Service(uint32_t now) {
     posted_ = false;
-    const int64_t budgetEnd = MonotonicMs() + (starting_ ? kStartBudgetMs : kRunBudgetMs);
+    // One call wakes a module again and again only for one moment, so that
+    // a module asking to be woken at once every time cannot hold the driver.
+    const int64_t callEnd = MonotonicMs() + kRunBudgetMs;
     while (state_ != State::Ended) {
         if (state_ == State::Waiting && !foreverWait_ && Due(now, wakeAt_)) {
-            if (MonotonicMs() >= budgetEnd) break;
+            if (MonotonicMs() >= callEnd) break;
             Wake(now);
             continue;
         }
-        int64_t until = state_ == State::Running ? std::min(runDeadline_, budgetEnd) : 0;
-        int64_t left = until - MonotonicMs();
-        if (left > 0) {
-            if (!ReceiveAndHandle(now, int(left))) break;
-            continue;
+        if (state_ == State::Running) {
+            int64_t left = runDeadline_ - MonotonicMs();
+            if (left > 0) {
+                if (!ReceiveAndHandle(now, int(left))) break;
+                continue;
+            }
         }
-        // Out of its moment, or waiting: take only what it has sent already.
-        if (MonotonicMs() >= budgetEnd || !channel_.Readable()) break;
+        // Past its moment, or waiting: take only what it has sent already.
+        if (MonotonicMs() >= callEnd || !channel_.Readable()) break;
         ReceiveAndHandle(now, 0);
     }
     return posted_;

@@ -90,11 +90,11 @@ private:
     bool foreverWait_ = false;
     uint32_t wakeAt_ = 0;
     int64_t runDeadline_ = 0;     // MonotonicMs() until which a Running module is waited for
+                                  // (longer after the start: it is still loading)
     bool posted_ = false;
     uint32_t pingToken_ = 0;
     bool ponged_ = false;
     bool pingOutstanding_ = false;
-    bool starting_ = true;        // no wait received yet: still loading
     std::vector<uint8_t> buffer_;
     std::vector<uint32_t> pixels_;
 };

@@ -224,6 +224,12 @@ bool AnyModuleRunning() {
     return false;
 }
 
+bool ModulesBusy() {
+    for (auto& m : Modules().modules)
+        if (m.host->state() == ModuleHost::State::Running) return true;
+    return false;
+}
+
 bool WaitForModules(int timeoutMs) {
     std::vector<pollfd> fds;
     for (auto& m : Modules().modules)

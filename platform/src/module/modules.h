@@ -42,6 +42,9 @@ bool PumpModules(uint32_t now);
 std::optional<uint32_t> NextModuleWake(uint32_t now);
 // Whether any started module still runs.
 bool AnyModuleRunning();
+// Whether one has been woken (or started) and not yet come back to wait:
+// its requests may arrive at any moment.
+bool ModulesBusy();
 // Waits at most timeoutMs of real time for a started module to send
 // something (for a driver on the real clock); true when one did.
 bool WaitForModules(int timeoutMs);
