@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +24,10 @@ namespace {
 constexpr const char* kScreen = "800x600x24";
 constexpr int kStartTimeoutMs = 15000;
 
-bool OnPath(const std::string& tool) {
+// The full path of a program, searched on PATH unless it has a slash;
+// empty when there is none.
+std::string FindProgram(const std::string& tool) {
+    if (tool.find('/') != std::string::npos) return access(tool.c_str(), X_OK) == 0 ? tool : "";
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -32,11 +35,13 @@ bool OnPath(const std::string& tool) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
         const std::string candidate = dirs.substr(start, end - start) + "/" + tool;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
-    return false;
+    return "";
 }
+
+bool OnPath(const std::string& tool) { return !FindProgram(tool).empty(); }
 
 // The environment of this process with some variables set or replaced.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
@@ -62,26 +67,53 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// Starts a program that dies with this process (a test killed by its
+// time limit leaves no X server or saver behind).  stdoutFd and stderrPath
+// redirect its output when given; keepFd stays open in it.  -1 on failure.
+pid_t StartProcess(std::vector<std::string> argv, std::vector<std::string> env, int stdoutFd,
+                   const std::string& stderrPath, int keepFd = -1) {
+    const std::string program = FindProgram(argv[0]);
+    if (program.empty()) return -1;
+    auto args = Pointers(argv);
+    auto envp = Pointers(env);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child: only calls that are safe between fork and exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+    if (!stderrPath.empty()) {
+        const int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) dup2(fd, STDERR_FILENO);
+    }
+    const int maxFd = int(sysconf(_SC_OPEN_MAX));
+    for (int fd = 3; fd < maxFd && fd < 1024; ++fd)
+        if (fd != keepFd) close(fd);
+    execve(program.c_str(), args.data(), envp.data());
+    _exit(127);
+}
+
+std::vector<std::string> CurrentEnvironment() {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) out.emplace_back(*e);
+    return out;
+}
+
 // Runs a program to its end, with stdout captured; its exit status.
 int RunCapture(std::vector<std::string> argv, std::string* out) {
     int pipeFd[2];
     if (pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
-    auto args = Pointers(argv);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartProcess(std::move(argv), CurrentEnvironment(), pipeFd[1], "");
     close(pipeFd[1]);
     std::string data;
-    if (rc == 0) {
+    if (pid > 0) {
         char buf[65536];
         ssize_t n;
         while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) data.append(buf, size_t(n));
     }
     close(pipeFd[0]);
-    if (rc != 0) return -1;
+    if (pid <= 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     if (out) *out = std::move(data);
@@ -132,7 +164,7 @@ plat::Surface ParseXwd(const std::string& d) {
 
 }  // namespace
 
-VirtualX::VirtualX() {
+VirtualX::VirtualX(bool whiteRoot) {
     if (!OnPath("Xvfb")) { why_ = "Xvfb is not installed (Debian package xvfb)"; return; }
     if (!OnPath("xdotool")) { why_ = "xdotool is not installed (Debian package xdotool)"; return; }
     if (!OnPath("xwd")) { why_ = "xwd is not installed (Debian package x11-apps)"; return; }
@@ -140,18 +172,12 @@ VirtualX::VirtualX() {
     if (pipe(fds) != 0) { why_ = "no pipe for Xvfb"; return; }
     // The server picks a free display itself and writes its number to the pipe.
     std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", kScreen,
-                                  "-nolisten", "tcp", "-noreset", "-br"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    auto args = Pointers(argv);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+                                  "-nolisten", "tcp", "-noreset", whiteRoot ? "-wr" : "-br"};
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = StartProcess(argv, CurrentEnvironment(), devNull, "/dev/null", fds[1]);
+    if (devNull >= 0) close(devNull);
     close(fds[1]);
-    if (rc != 0) { close(fds[0]); why_ = std::string("Xvfb could not be started: ") + strerror(rc); return; }
+    if (pid <= 0) { close(fds[0]); why_ = "Xvfb could not be started"; return; }
 
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
@@ -220,18 +246,8 @@ Child::~Child() { Kill(); }
 
 bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
            const std::string& stderrPath) {
-    auto envStrings = MergedEnvironment(env);
-    auto envp = Pointers(envStrings);
-    auto argStrings = argv;
-    auto args = Pointers(argStrings);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stderrPath.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int rc = posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) child.pid = -1;
-    return rc == 0;
+    child.pid = StartProcess(argv, MergedEnvironment(env), -1, stderrPath);
+    return child.pid > 0;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {

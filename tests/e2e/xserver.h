@@ -15,8 +15,10 @@ namespace e2e {
 class VirtualX {
 public:
     // Starts Xvfb on a free display with one 800x600 screen of 24 bits and
-    // points DISPLAY at it.  On failure ok() is false and why() says why.
-    VirtualX();
+    // points DISPLAY at it; the bare root is black, or white when
+    // whiteRoot (so that a picture that covers it can tell).  On failure
+    // ok() is false and why() says why.
+    explicit VirtualX(bool whiteRoot = false);
     ~VirtualX();
     VirtualX(const VirtualX&) = delete;
     VirtualX& operator=(const VirtualX&) = delete;

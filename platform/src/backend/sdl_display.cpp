@@ -46,9 +46,6 @@ void SetHints(bool saverMode) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The first click into an inactive window reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The plain window surface: updates of a few rectangles stay a few
-    // rectangles, where a texture would be redrawn whole every frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, saverMode ? "1" : "0");
 }
 
@@ -68,6 +65,11 @@ public:
             return false;
         }
         videoStarted_ = true;
+        // On X the plain window surface sends only the rectangles it is given,
+        // where a texture would be redrawn whole every frame.  Drivers without
+        // a plain surface of their own (Wayland) keep the texture.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         width_ = options.width;
         height_ = options.height;
         Uint32 flags = SDL_WINDOW_SHOWN;
