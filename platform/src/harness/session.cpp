@@ -104,7 +104,19 @@ struct Session::Impl {
 };
 
 Session::Session(const ModuleImage& image, SessionOptions options)
-    : impl_(std::make_unique<Impl>(image, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(image, std::move(options))) {
+    // The Windows directory exists from the start, so that a test can put
+    // a settings file there before the program runs.
+    Impl& s = *impl_;
+    s.windowsDir = s.options.windowsDir;
+    if (s.windowsDir.empty()) {
+        s.windowsDir = MakeTempWindowsDir();
+        s.tempDir = true;
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(s.windowsDir, ec);
+    }
+}
 
 Session::~Session() {
     task::Shutdown();
@@ -126,14 +138,6 @@ void Session::Start() {
     ResetSystem();
     clock::Reset(s.options.realClock);
 
-    s.windowsDir = s.options.windowsDir;
-    if (s.windowsDir.empty()) {
-        s.windowsDir = MakeTempWindowsDir();
-        s.tempDir = true;
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(s.windowsDir, ec);
-    }
     SetWindowsDirectory(s.windowsDir);
     SetRootDirectory(s.options.root.empty() ? s.windowsDir : s.options.root);
 
@@ -151,7 +155,10 @@ void Session::Start() {
     PaintDesktop(screen.surface.bounds());
     screen.AddDamage(screen.surface.bounds());
 
-    trace::Open(s.options.tracePath);
+    // A test's trace can be asked for from outside, as the executable's is.
+    std::string tracePath = s.options.tracePath;
+    if (tracePath.empty() && std::getenv("TESSALY_TRACE")) tracePath = std::getenv("TESSALY_TRACE");
+    trace::Open(tracePath);
 
     HINSTANCE instance = RegisterModuleInstance(s.image);
     s.lock = std::make_unique<InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir);

@@ -82,6 +82,8 @@ void AdvanceTo(uint32_t ms) {
     if (S().allowance < S().now) S().allowance = S().now;
 }
 
+void NoteWait() { S().lastReadHandovers = ~uint64_t{0}; }
+
 void Advance(uint32_t ms) { AdvanceTo(S().now + ms); }
 
 }  // namespace plat::clock

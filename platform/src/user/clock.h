@@ -18,6 +18,9 @@ uint32_t ProgramRead();         // timeGetTime: the busy-read rule applies
 void AllowUntil(uint32_t ms);
 uint32_t Allowance();
 void AdvanceTo(uint32_t ms);    // virtual only; never moves backwards
+// The program waited (the clock jumped to its timer): its next read is not
+// part of a busy loop.
+void NoteWait();
 void Advance(uint32_t ms);
 
 }  // namespace plat::clock

@@ -6,6 +6,7 @@
 // children); WM_TIMER for a due timer.
 #include <deque>
 
+#include "../internal/procs.h"
 #include "../internal/seams.h"
 #include "clock.h"
 #include "cursor.h"
@@ -114,6 +115,7 @@ bool JumpToTimer(HWND filter, UINT first, UINT last) {
     auto due = NextTimerDue(filter, first, last);
     if (!due || *due > clock::Allowance()) return false;
     if (*due > clock::Now()) clock::AdvanceTo(*due);
+    clock::NoteWait();
     return true;
 }
 
@@ -220,10 +222,14 @@ LONG DispatchMessage(const MSG* msg) {
     plat::trace::Message("dispatched", msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         // A timer with a procedure: the procedure is called instead of the window's.
+        // Only a real timer's procedure is called: a WM_TIMER posted with
+        // some number in lParam calls nothing.
         FARPROC fp = FARPROC(msg->lParam);
         if (!TimerHasProc(msg->hwnd, msg->wParam, fp)) return 0;
-        auto proc = reinterpret_cast<TIMERPROC>(ProcTarget(fp));
-        if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, plat::clock::Now());
+        const plat::ProcInfo* info = plat::LookupProc(fp);
+        if (!info || !info->target) return 0;
+        if (info->kind != plat::ProcKind::Timer && info->kind != plat::ProcKind::Export) return 0;
+        reinterpret_cast<TIMERPROC>(info->target)(msg->hwnd, WM_TIMER, msg->wParam, plat::clock::Now());
         return 0;
     }
     Window* w = Find(msg->hwnd);

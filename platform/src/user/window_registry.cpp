@@ -114,8 +114,10 @@ uint64_t LayoutVersion() { return user::R().layout; }
 using namespace plat::user;
 
 ATOM RegisterClass(const WNDCLASS* wc) {
-    if (plat::ShouldFail(plat::Fault::RegisterClass)) return 0;
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+    // The system's own classes (instance 0) are not the program's uses of
+    // the call: an injected failure is meant for the program.
+    if (wc->hInstance != 0 && plat::ShouldFail(plat::Fault::RegisterClass)) return 0;
     if (IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == 0) return 0;
     Registry& r = R();
     for (auto& c : r.classes)

@@ -1,0 +1,168 @@
+// The tessaly executable run as other tools run it: script statuses, the
+// previous-instance rule across two processes, the windows dump; and the
+// trace, which never holds a typed password.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "probe.h"
+
+using namespace probe;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/tessaly-user-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Runs tessaly headless with a script in the given Windows directory.
+RunResult Tessaly(const TempDir& dir, const std::string& windir, const std::string& args, const std::string& script) {
+    std::string scriptPath = dir / ("script-" + std::to_string(std::rand()) + ".txt");
+    WriteAll(scriptPath, script);
+    std::string errPath = scriptPath + ".err";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY TESSALY_DISPLAY=headless TESSALY_WINDIR='" + windir +
+                      "' TESSALY_SCRIPT='" + scriptPath + "' '" + TESSALY_EXE + "' " + args + " 2>'" + errPath + "'";
+    RunResult r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = ReadAll(errPath);
+    return r;
+}
+
+TEST(Executable, ABadScriptLineEndsTheRunWith125AndTheLineNumber) {
+    TempDir dir;
+    struct Case {
+        const char* script;
+        const char* line;
+    };
+    for (const Case& c : {Case{"# a comment\n\nmove 1 2\nfly away\n", "script line 4:"},
+                          Case{"key NoSuchKey\n", "script line 1:"}, Case{"move 1\n", "script line 1:"},
+                          Case{"click sideways\n", "script line 1:"}, Case{"wait soon\n", "script line 1:"},
+                          Case{"at 4242\n", "script line 1:"}}) {
+        RunResult r = Tessaly(dir, dir / "win", "/c", c.script);
+        EXPECT_EQ(r.status, 125) << c.script;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << c.script << " gave: " << r.err;
+    }
+}
+
+TEST(Executable, AProgramLeftWaitingEndsWith124AndOneThatExitsGivesItsCode) {
+    TempDir dir;
+    // The options dialog waits for the user: nothing is due, so the run ends at once.
+    auto start = std::chrono::steady_clock::now();
+    RunResult waiting = Tessaly(dir, dir / "win", "/c", "windows " + (dir / "w.json") + "\n");
+    EXPECT_EQ(waiting.status, 124);
+    EXPECT_NE(waiting.err.find("waits for input"), std::string::npos) << waiting.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    std::string json = ReadAll(dir / "w.json");
+    EXPECT_EQ(json.rfind("{\"screen\":{\"width\":640,\"height\":480}", 0), 0u) << json;
+    EXPECT_NE(json.find("\"windows\":["), std::string::npos);
+
+    // The saver, woken by a move of more than 3 pixels, ends with 0.
+    RunResult woken = Tessaly(dir, dir / "win", "/s", "move 10 10\nmove 100 100\n");
+    EXPECT_EQ(woken.status, 0) << woken.err;
+}
+
+TEST(Executable, ASecondCopyRunsAsAPreviousInstanceAcrossProcesses) {
+    TempDir dir;
+    std::string windir = dir / "win";
+    // The first copy keeps the options dialog open for a while.
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        RunResult r = Tessaly(dir, windir, "/c", "sleep 3000\n");
+        _exit(r.status);
+    }
+    // Wait until the first copy has started (its dialog is in the dump).
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // A saver-mode copy now ends at once with 0 and makes no window.
+    RunResult second = Tessaly(dir, windir, "/s", "windows " + (dir / "second.json") + "\n");
+    EXPECT_EQ(second.status, 0) << second.err;
+    std::string json = ReadAll(dir / "second.json");
+    EXPECT_NE(json.find("\"windows\":[\n]"), std::string::npos) << json;
+    int raw = 0;
+    waitpid(first, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 124);
+    // With the first one gone, a saver runs again.
+    RunResult third = Tessaly(dir, windir, "/s", "windows " + (dir / "third.json") + "\nmove 0 0\nmove 50 50\n");
+    EXPECT_EQ(third.status, 0);
+    EXPECT_NE(ReadAll(dir / "third.json").find("WindowsScreenSaverClass"), std::string::npos);
+}
+
+TEST(Trace, ShowsMessagesButNeverATypedPassword) {
+    TempDir dir;
+    std::string tracePath = dir / "trace.txt";
+    HWND dialog = 0;
+    P().main = [&](HINSTANCE instance) -> std::optional<INT> {
+        HWND main = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 0, 640, 480);
+        dialog = CreateDialog(instance, MAKEINTRESOURCE(kPasswordDialog), main, 0);
+        if (dialog) SetFocus(GetDlgItem(dialog, kPasswordEdit));
+        return std::nullopt;
+    };
+    plat::SessionOptions o = Options();
+    o.tracePath = tracePath;
+    plat::Session s(Image(), o);
+    s.Start();
+    ASSERT_NE(dialog, 0);
+    s.Type("Zq9");
+    s.Key('X', plat::ShiftMod);
+    std::string json = s.WindowsJson();
+    EXPECT_NE(json.find("\"text\":\"****\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("Zq9"), std::string::npos);
+    std::string trace = ReadAll(tracePath);
+    ASSERT_NE(trace.find("dispatched"), std::string::npos);
+    ASSERT_NE(trace.find(" WM_CHAR * *"), std::string::npos) << trace;
+    // Nothing of the typed keys or characters shows anywhere in the trace.
+    for (const char* typed : {" WM_CHAR 005A", " WM_CHAR 0071", " WM_CHAR 0039", " WM_KEYDOWN 005A",
+                              " WM_KEYDOWN 0051", " WM_KEYDOWN 0058", " WM_KEYUP 0039"})
+        EXPECT_EQ(trace.find(typed), std::string::npos) << typed;
+    // Each line: clock, how, window, message, wParam, lParam.
+    std::istringstream lines(trace);
+    std::string first;
+    std::getline(lines, first);
+    std::istringstream fields(first);
+    std::string t, how, hwnd, name, w, l;
+    fields >> t >> how >> hwnd >> name >> w >> l;
+    EXPECT_EQ(t, "0");
+    EXPECT_EQ(how, "sent");
+    EXPECT_EQ(name, "WM_NCCREATE");
+    EXPECT_EQ(l.size(), 8u);
+}
+
+}  // namespace
