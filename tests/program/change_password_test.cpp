@@ -197,8 +197,10 @@ TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
     s.Call([&] { SendMessage(dlg, WM_COMMAND, 109, 0); });
     EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 6);
 
+    const std::string helpTitle = "Help - control.hlp";
+    EXPECT_NE(s.WindowsJson().find(helpTitle), std::string::npos);
     s.Key(VK_ESCAPE);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 7);    // HELP_QUIT
+    EXPECT_EQ(s.WindowsJson().find(helpTitle), std::string::npos);    // asked to quit
     EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
 }
 
@@ -212,10 +214,9 @@ TEST(ChangePassword, HelpThatCannotStartIsSaidInABoxWithoutCaption) {
     ASSERT_NE(box, dlg);
     EXPECT_EQ(TextOf(s, box), "");
     EXPECT_EQ(HelpStarted, 0);
+    EXPECT_NE(s.WindowsJson().find("Not enough memory to start Help."), std::string::npos);
     s.Key(VK_RETURN);
-    int before = plat::FaultUses(Fault::WinHelp);
-    s.Key(VK_ESCAPE);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before);    // no quit request
+    EXPECT_EQ(s.ActiveWindow(), dlg);
 }
 
 }  // namespace

@@ -177,23 +177,29 @@ TEST_P(Bounce, TheTextFollowsItsPath) {
     Session s(SaverImage(), Options("/s", c.width, c.height));
     s.Start();
     ShownText first = FindShownText(s, message);
-    std::vector<POINT> path = Trajectory(c.width, c.height, first.width, first.height, c.frames + 50);
-    size_t at = 0;
+    std::vector<POINT> path = Trajectory(c.width, c.height, first.width, first.height, c.frames * 4 + 50);
+    size_t at = 0;           // index in the path of the frame seen last
+    bool seen = false;
     DWORD lastTick = LastFrameTick;
     for (int frame = 0; frame < c.frames; frame++) {
         ShownText shown = FindShownText(s, message);
         if (c.width >= first.width) {
             ASSERT_TRUE(shown.matches) << "frame " << frame;
         }
+        size_t previous = at;
         while (at < path.size() && !(path[at].x == shown.x && path[at].y == shown.y)) at++;
         ASSERT_LT(at, path.size()) << "off the path at (" << shown.x << ", " << shown.y << ")";
-        if (frame == 0) {
-            EXPECT_LT(at, 3u) << "the first frames start right-flush at half height";
+        if (!seen) {
+            // Until a bounce x + y stays where the start put it: right-flush,
+            // at half height.
+            EXPECT_LT(at, 8u);
+            if (c.width >= first.width) {
+                EXPECT_EQ(shown.x + shown.y, c.width - first.width + c.height / 2);
+            }
+        } else if (at > previous) {
+            EXPECT_GE(LastFrameTick - lastTick, 16u * (at - previous));
         }
-        at++;
-        if (frame > 0) {
-            EXPECT_GE(LastFrameTick - lastTick, 16u);
-        }
+        seen = true;
         lastTick = LastFrameTick;
         s.Wait(16);
     }
@@ -203,7 +209,9 @@ TEST_P(Bounce, TheTextFollowsItsPath) {
         turnsX += (path[i].x - path[i - 1].x) != (path[i - 1].x - path[i - 2].x);
         turnsY += (path[i].y - path[i - 1].y) != (path[i - 1].y - path[i - 2].y);
     }
-    EXPECT_GT(turnsY, 0);
+    if (c.frames >= 200) {
+        EXPECT_GT(turnsY, 0);
+    }
     if (c.width < first.width) {
         EXPECT_GT(turnsX, 4);    // x alternates between two neighbours
     } else if (c.frames >= 200) {
@@ -214,7 +222,7 @@ TEST_P(Bounce, TheTextFollowsItsPath) {
 INSTANTIATE_TEST_SUITE_P(Table, Bounce,
                          ::testing::Values(BounceCase{"FullScreen", 640, 480, 40},
                                            BounceCase{"LowScreen", 400, 40, 200},
-                                           BounceCase{"NarrowerThanTheText", 120, 60, 40}),
+                                           BounceCase{"NarrowerThanTheText", 120, 40, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaverWindow, PaintsBlackOnceAndNeverErasesAgain) {

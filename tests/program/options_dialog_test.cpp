@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OptionsOk,
                                            ToggleCase{"TurnedOn", "0", 1, "1", 0},
                                            ToggleCase{"OnAndOffAgain", "0", 2, "0", 0},
                                            ToggleCase{"TurnedOff", "1", 1, "0", 1},
-                                           // a stray value: its lowest bit flips, it stays "on"
-                                           ToggleCase{"StrayValue", "2", 1, "3", 2}),
+                                           // a stray value shows as marked; its lowest bit flips, it stays on
+                                           ToggleCase{"StrayValue", "2", 1, "3", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Logos: with base units of 8 x 16 the options dialog's 72 x 36 logo has its

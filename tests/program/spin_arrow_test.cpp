@@ -263,6 +263,7 @@ TEST(SpinArrow, ALostCaptureEndsTheTracking) {
     spin.s.Call([] { ReleaseCapture(); });
     spin.s.Wait(200);
     EXPECT_EQ(spin.Codes(), (Codes{SB_LINEUP, SB_ENDSCROLL}));
+    spin.s.Release(Button::Left);
     spin.MoveTo(SHORT, 12);
     spin.s.Click(Button::Left);
     EXPECT_EQ(spin.Codes(), (Codes{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
