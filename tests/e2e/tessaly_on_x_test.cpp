@@ -158,7 +158,6 @@ TEST_F(TessalyOnX, SaverCoversTheScreenBouncesItsLineAndEndsOnAMouseMove) {
     ASSERT_TRUE(Covered(first)) << "the saver did not cover the X screen; stderr: " << Stderr();
     EXPECT_EQ(first.width, kScreenW);
     const plat::Rect firstBox = e2e::NonBlackBox(first);
-    Keep(first, "saver.png");
 
     const plat::Surface later = ShotWhen([&](const plat::Surface& s) {
         const plat::Rect b = e2e::NonBlackBox(s);
@@ -167,6 +166,12 @@ TEST_F(TessalyOnX, SaverCoversTheScreenBouncesItsLineAndEndsOnAMouseMove) {
     const plat::Rect laterBox = e2e::NonBlackBox(later);
     EXPECT_TRUE(laterBox.left != firstBox.left || laterBox.top != firstBox.top) << "the line of text did not move";
     EXPECT_EQ(laterBox.width(), firstBox.width());   // the same line, elsewhere
+    if (std::getenv("TESSALY_E2E_SHOTS")) {             // a picture with the line well inside the screen
+        Keep(ShotWhen([](const plat::Surface& s) {
+            const plat::Rect b = e2e::NonBlackBox(s);
+            return Covered(s) && b.left > 150 && b.right < s.width - 150 && b.top > 150 && b.bottom < s.height - 150;
+        }, 10000), "saver.png");
+    }
 
     ASSERT_EQ(e2e::Xdotool({"mousemove_relative", "10", "0"}), 0);
     EXPECT_EQ(ExitStatus(kEndMs), 0) << "stderr: " << Stderr();
