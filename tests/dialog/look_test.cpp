@@ -26,6 +26,7 @@ TEST_F(DialogTest, DialogHasACaptionBarAFrameAndBevelledButtons) {
     Scenario().main = [](HINSTANCE instance) { return RunTestDialog(instance, MakeOwner(instance)); };
     Start();
     S().Key(VK_TAB);
+    S().Type("pass");
     MaybeShoot(S(), "dialog.png");
     RECT window{}, client{};
     POINT origin{0, 0};
@@ -69,4 +70,44 @@ TEST_F(DialogTest, MessageBoxLook) {
     MaybeShoot(S(), "message_box.png");
     S().Key(VK_RETURN);
     EXPECT_EQ(S().ExitCode(), IDOK);
+}
+
+// A window that paints its background once only, as the saver's window
+// does: what showed under a dialog must come back when the dialog goes.
+TEST_F(DialogTest, ScreenUnderADialogComesBackWhenItCloses) {
+    static LRESULT (CALLBACK *paintsOnce)(HWND, UINT, WPARAM, LPARAM) = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        static bool painted = false;
+        if (m == WM_ERASEBKGND) {
+            if (!painted) {
+                RECT r;
+                GetClientRect(h, &r);
+                FillRect(HDC(w), &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+                painted = true;
+            }
+            return 1;
+        }
+        return DefWindowProc(h, m, w, l);
+    };
+    Scenario().main = [](HINSTANCE instance) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = paintsOnce;
+        wc.hInstance = instance;
+        wc.lpszClassName = "PaintsOnce";
+        RegisterClass(&wc);
+        HWND cover = CreateWindowEx(WS_EX_TOPMOST, "PaintsOnce", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0,
+                                    instance, nullptr);
+        UpdateWindow(cover);
+        INT r = RunTestDialog(instance, cover);
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+        return r;
+    };
+    Start();
+    EXPECT_NE(S().Screen().at(100, 30), 0u) << "the dialog's caption shows";
+    S().Key(VK_ESCAPE);
+    EXPECT_TRUE(Ended());
+    const plat::Surface& screen = S().Screen();
+    long lit = 0;
+    for (uint32_t p : screen.pixels) lit += p != 0;
+    EXPECT_EQ(lit, 0) << "no trace of the dialog is left";
 }

@@ -1,5 +1,6 @@
 // dialog_box.cpp - dialogs from templates: creation, the modal loop,
 // EndDialog, and the conversion of dialog units.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "../internal/procs.h"
 #include "../internal/resources.h"
 #include "../internal/seams.h"
+#include "../internal/surface.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -242,6 +244,7 @@ INT RunModalLoop(HWND hwnd, HWND owner) {
     if (disabledOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(hwnd) && s && !s->destroyed) {
         ShowWindow(hwnd, SW_HIDE);
+        RestoreBitsUnder(hwnd);
         if (owner && IsWindow(owner)) SetActiveWindow(owner);
         DestroyWindow(hwnd);
     } else if (owner && IsWindow(owner)) {
@@ -249,6 +252,42 @@ INT RunModalLoop(HWND hwnd, HWND owner) {
     }
     Dialogs().erase(hwnd);
     return result;
+}
+
+static bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void SaveBitsUnder(HWND hwnd) {
+    DialogState* s = FindDialog(hwnd);
+    Rect window;
+    if (!s || !WindowScreenRects(hwnd, &window, nullptr)) return;
+    const Surface& screen = TheScreen().surface;
+    Rect r = window.intersect(screen.bounds());
+    s->savedPixels.clear();
+    s->savedWindow = window;
+    s->savedRect = r;
+    if (r.empty()) return;
+    s->savedPixels.reserve(size_t(r.width()) * size_t(r.height()));
+    for (int y = r.top; y < r.bottom; ++y)
+        s->savedPixels.insert(s->savedPixels.end(), screen.row(y) + r.left, screen.row(y) + r.right);
+}
+
+void RestoreBitsUnder(HWND hwnd) {
+    DialogState* s = FindDialog(hwnd);
+    Rect window;
+    if (!s || s->savedPixels.empty() || !WindowScreenRects(hwnd, &window, nullptr)) return;
+    // A dialog that moved while it showed has the bits of another place.
+    Surface& screen = TheScreen().surface;
+    const Rect& r = s->savedRect;
+    if (!SameRect(window, s->savedWindow) || !SameRect(r, r.intersect(screen.bounds())) ||
+        size_t(r.width()) * size_t(r.height()) != s->savedPixels.size())
+        return;
+    const uint32_t* from = s->savedPixels.data();
+    for (int y = r.top; y < r.bottom; ++y, from += r.width())
+        std::copy(from, from + r.width(), screen.row(y) + r.left);
+    TheScreen().AddDamage(r);
+    s->savedPixels.clear();
 }
 
 SIZE DialogBaseUnitsOf(HWND hwnd) {

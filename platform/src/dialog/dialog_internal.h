@@ -2,10 +2,12 @@
 // state table, the control classes and the drawing helpers they all use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "../../include/system16.h"
+#include "../internal/surface.h"
 
 namespace plat {
 struct DialogTemplate;
@@ -46,7 +48,14 @@ struct DialogState {
     bool ended = false;
     bool destroyed = false;        // the window is gone; a modal loop still holds the result
     INT result = 0;
+    // What the screen showed under the dialog when it was shown, put back
+    // when it goes: the windows under it need not paint it again.
+    Rect savedWindow, savedRect;   // the window then, and the part of it on the screen
+    std::vector<uint32_t> savedPixels;
 };
+
+void SaveBitsUnder(HWND dialog);
+void RestoreBitsUnder(HWND dialog);
 
 // Creates a dialog from a template (in dialog units, or pixels); 0 on failure.
 HWND CreateDialogFrom(const ::plat::DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc,

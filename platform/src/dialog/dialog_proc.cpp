@@ -103,6 +103,7 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     DialogState* s = FindDialog(hwnd);
     if (!s) s = AdoptPendingDialog(hwnd);
     if (s && s->destroyed) s = nullptr;
+    if (msg == WM_SHOWWINDOW && wParam && s) SaveBitsUnder(hwnd);
     DLGPROC proc = s ? (s->hostProc ? s->hostProc : DialogProcOf(s->proc)) : nullptr;
     if (proc) {
         SetWindowLong(hwnd, kMsgResultOffset, 0);

@@ -138,12 +138,13 @@ bool ShowHelp(const std::string& file, UINT command, DWORD data) {
 using namespace plat::dlg;
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
+    // Every request is a use of the help engine, the quit request too.
+    if (plat::ShouldFail(plat::Fault::WinHelp)) return FALSE;
     if (command == HELP_QUIT) {
         if (g_helpWindow && IsWindow(g_helpWindow)) DestroyWindow(g_helpWindow);
         g_helpWindow = 0;
         return TRUE;
     }
-    if (plat::ShouldFail(plat::Fault::WinHelp)) return FALSE;
     std::string file = BaseName(helpFile ? helpFile : "");
     if (file.empty()) return FALSE;
     g_helpFile = file;
