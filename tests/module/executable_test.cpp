@@ -88,5 +88,6 @@ TEST(Executable, AModuleNeverOutlivesAKilledSaver) {
     kill(saver, SIGKILL);
     waitpid(saver, nullptr, 0);
     EXPECT_TRUE(Eventually([&] { return Running(root.module).empty(); }));
+    for (pid_t left : Running(root.module)) kill(left, SIGKILL);    // so that a failure ends here
     std::filesystem::remove_all(windowsDir);
 }
