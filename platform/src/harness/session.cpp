@@ -15,6 +15,7 @@
 #include "../internal/environment.h"
 #include "../internal/png.h"
 #include "../internal/seams.h"
+#include "../module/modules.h"
 #include "../user/activation.h"
 #include "../user/clock.h"
 #include "../user/cursor.h"
@@ -43,8 +44,37 @@ std::string MakeTempWindowsDir() {
     return std::string(buf.data());
 }
 
+// Nothing can happen without the driver: the program waits with no timer,
+// and no module it started will wake or is still at work.
 bool IsIdleWithoutTimer() {
-    return task::LastWait() == task::Wait::Idle && !user::NextTimerDue(0, 0, 0).has_value();
+    if (task::LastWait() != task::Wait::Idle || user::NextTimerDue(0, 0, 0).has_value()) return false;
+    return !ModulesBusy() && !NextModuleWake(clock::Now()).has_value();
+}
+
+// Lets started modules do what is due now; true when one posted to the program.
+bool ServiceModules() {
+    if (!AnyModuleRunning()) return false;
+    return PumpModules(clock::Now());
+}
+
+// The earliest time something is due: a timer or a module's wake.
+std::optional<uint32_t> NextEvent() {
+    auto due = user::NextTimerDue(0, 0, 0);
+    auto wake = AnyModuleRunning() ? NextModuleWake(clock::Now()) : std::nullopt;
+    if (!due) return wake;
+    if (!wake) return due;
+    return std::min(*due, *wake);
+}
+
+// Runs the program until it waits again, then lets modules answer what it
+// did (a module's post makes the program run once more).  The clock stays.
+void RunSettled() {
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        ServiceModules();
+        task::Resume();
+        if (task::Exited()) return;
+        if (!ServiceModules()) return;
+    }
 }
 
 }  // namespace
@@ -64,42 +94,64 @@ struct Session::Impl {
     // Virtual clock: time passes up to deadline while the program runs.
     // Stops early when the program exits or waits with nothing due.
     // Returns true when it stopped because the time was up.
+    // Time passes up to deadline while the program (and any module it
+    // started) runs.  Stops early when the program exits, or, asked to, when
+    // nothing is due any more.
     void RunUntil(uint32_t deadline, bool stopWhenIdleWithoutTimer) {
-        if (!clock::IsReal()) {
-            clock::AllowUntil(deadline);
-            for (;;) {
-                uint32_t before = clock::Now();
-                task::Resume();
-                if (task::Exited()) break;
-                if (task::LastWait() == task::Wait::Idle) {
-                    // Every timer within the deadline has run: nothing is left to do.
-                    if (stopWhenIdleWithoutTimer && IsIdleWithoutTimer()) return;
-                    break;
-                }
-                // A program polling with PeekMessage: time passes with it.
-                if (clock::Now() == before) clock::Advance(1);
-                if (clock::Now() >= deadline) break;
-            }
-            if (!task::Exited()) clock::AdvanceTo(deadline);
-            clock::AllowUntil(clock::Now());
-            return;
-        }
+        if (clock::IsReal()) return RunUntilReal(deadline, stopWhenIdleWithoutTimer);
         for (;;) {
+            uint32_t now = clock::Now();
+            ServiceModules();
+            // The program may jump its clock from timer to timer, but not past
+            // a module's wake: the module must see its moment.
+            uint32_t limit = deadline;
+            if (AnyModuleRunning())
+                if (auto wake = NextModuleWake(now); wake && *wake < limit) limit = *wake;
+            clock::AllowUntil(std::max(limit, now));
+            task::Resume();
+            if (task::Exited()) break;
+            if (task::LastWait() == task::Wait::Polling) {
+                // A polling program: time passes with it.
+                if (clock::Now() == now) clock::Advance(1);
+                if (clock::Now() >= deadline) break;
+                continue;
+            }
+            if (stopWhenIdleWithoutTimer && IsIdleWithoutTimer()) {
+                clock::AllowUntil(clock::Now());
+                return;
+            }
+            auto next = NextEvent();
+            if (!next || *next > deadline) break;
+            clock::AdvanceTo(*next);
+        }
+        if (!task::Exited()) clock::AdvanceTo(deadline);
+        ServiceModules();
+        clock::AllowUntil(clock::Now());
+    }
+
+    void RunUntilReal(uint32_t deadline, bool stopWhenIdleWithoutTimer) {
+        for (;;) {
+            ServiceModules();
             task::Resume();
             if (task::Exited()) return;
             uint32_t now = clock::Now();
             if (now >= deadline) return;
             if (task::LastWait() != task::Wait::Idle) continue;
-            auto due = user::NextTimerDue(0, 0, 0);
-            if (!due && stopWhenIdleWithoutTimer) return;
-            uint32_t until = due ? std::min(*due, deadline) : deadline;
-            if (until > now) std::this_thread::sleep_for(std::chrono::milliseconds(until - now));
+            if (ServiceModules()) continue;
+            if (stopWhenIdleWithoutTimer && IsIdleWithoutTimer()) return;
+            auto next = NextEvent();
+            uint32_t until = next ? std::min(*next, deadline) : deadline;
+            if (until <= now) continue;
+            if (AnyModuleRunning()) WaitForModules(int(until - now));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(until - now));
         }
     }
 
     void Inject(const std::function<void()>& f) {
         clock::AllowUntil(clock::Now());
+        ServiceModules();
         task::RunInProgram(f);
+        if (ServiceModules()) RunSettled();
     }
 };
 
@@ -120,6 +172,7 @@ Session::Session(const ModuleImage& image, SessionOptions options)
 
 Session::~Session() {
     task::Shutdown();
+    EndAllModules();
     trace::Close();
     user::SetHostBackend(nullptr);
     impl_->lock.reset();
@@ -180,7 +233,7 @@ bool Session::Started() const { return impl_->started; }
 
 void Session::Settle() {
     clock::AllowUntil(clock::Now());
-    task::Resume();
+    RunSettled();
 }
 
 void Session::Move(int x, int y) { impl_->Inject([x, y] { user::InjectMouseMove(x, y); }); }
@@ -272,6 +325,7 @@ int Session::RunInteractive() {
     auto lastPresent = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
     std::vector<InputEvent> events;
     for (;;) {
+        ServiceModules();
         task::Resume();
         bool polling = task::LastWait() == task::Wait::Polling;
         auto now = std::chrono::steady_clock::now();
@@ -281,14 +335,16 @@ int Session::RunInteractive() {
             lastPresent = now;
         }
         if (task::Exited()) break;
+        if (ServiceModules()) continue;    // a module posted: the program has work
         int timeout = -1;
         if (polling) {
             timeout = 0;
-        } else if (auto due = user::NextTimerDue(0, 0, 0)) {
+        } else if (auto next = NextEvent()) {
             uint32_t t = clock::Now();
-            timeout = *due > t ? int(*due - t) : 0;
+            timeout = *next > t ? int(*next - t) : 0;
         }
-        if (screen.HasDamage() && timeout != 0) timeout = kFrameMs;   // present the rest soon
+        if (ModulesBusy() && timeout != 0) timeout = 1;    // a module at work may post at any moment
+        if (screen.HasDamage() && (timeout < 0 || timeout > kFrameMs)) timeout = kFrameMs;   // present the rest soon
         events.clear();
         if (!b.PollInput(events, timeout)) continue;
         for (const InputEvent& e : events) {
