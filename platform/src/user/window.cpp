@@ -14,6 +14,7 @@
 #include "timers.h"
 #include "update.h"
 #include "window.h"
+#include "../module/remote_window.h"
 
 namespace plat::user {
 namespace {
@@ -206,7 +207,10 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    if (plat::remote::IsRemote(hwnd)) return plat::remote::IsWindow(hwnd);    // a module's saver window
+    return Find(hwnd) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND hwnd, INT command) {
     Window* w = Find(hwnd);
@@ -240,6 +244,7 @@ BOOL ShowWindow(HWND hwnd, INT command) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
+    if (plat::remote::IsRemote(hwnd)) return plat::remote::IsWindowVisible(hwnd);
     Window* w = Find(hwnd);
     return (w && IsShown(*w)) ? TRUE : FALSE;
 }

@@ -5,6 +5,7 @@
 #include "../internal/seams.h"
 #include "metrics.h"
 #include "window.h"
+#include "../module/remote_window.h"
 
 namespace plat {
 
@@ -111,6 +112,7 @@ plat::Rect ScreenBounds() { return plat::TheScreen().surface.bounds(); }
 
 void GetWindowRect(HWND hwnd, LPRECT rect) {
     if (!rect) return;
+    if (plat::remote::IsRemote(hwnd)) return plat::remote::GetWindowRect(hwnd, rect);    // a module's saver window
     if (hwnd == GetDesktopWindow()) return ToRECT(ScreenBounds(), rect);
     Window* w = Find(hwnd);
     if (!w) return;
@@ -119,6 +121,7 @@ void GetWindowRect(HWND hwnd, LPRECT rect) {
 
 void GetClientRect(HWND hwnd, LPRECT rect) {
     if (!rect) return;
+    if (plat::remote::IsRemote(hwnd)) return plat::remote::GetClientRect(hwnd, rect);
     if (hwnd == GetDesktopWindow()) return ToRECT(ScreenBounds(), rect);
     Window* w = Find(hwnd);
     if (!w) return;
