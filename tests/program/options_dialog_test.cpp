@@ -211,37 +211,58 @@ TEST(HelpHook, F1DoesNothingInThePasswordPromptAndNotice) {
     EXPECT_EQ(plat::FaultUses(Fault::WinHelp), 0);
 }
 
-// The hook itself, as the system calls it from its modal loops.
+// The hook itself, as the system calls it from its modal loops, with a
+// hook of the test's own installed before it.
+int EarlierHookCalls = 0;
+LRESULT CALLBACK EarlierHook(INT, WPARAM, LPARAM) {
+    EarlierHookCalls++;
+    return 0;
+}
+
 TEST(HelpHook, AnswersByFilterCode) {
+    BeforeEntry() = [](HINSTANCE instance) {
+        SetWindowsHook(WH_MSGFILTER, MakeProcInstance((HOOKPROC)EarlierHook, instance));
+    };
     Session s(SaverImage(), Options("/c"));
     s.Start();
     HWND options = s.ActiveWindow();
     HWND okButton = Item(s, options, IDOK);
-    LRESULT menu = -1, negative = -1, keyUp = -1, f1 = -1, noWindow = -1;
-    MSG posted{};
-    BOOL got = FALSE;
+    struct Call { INT code; UINT message; HWND hwnd; LRESULT result; bool passedOn; };
+    std::vector<Call> calls = {
+        {MSGF_MENU, WM_KEYDOWN, okButton, 0, false},        // not a dialog's loop: 0, not passed on
+        {-1, WM_KEYDOWN, okButton, 0, true},                // below 0: the next hook's answer
+        {MSGF_DIALOGBOX, WM_KEYUP, okButton, 0, true},      // F1's release
+        {MSGF_DIALOGBOX, WM_SYSKEYDOWN, okButton, 0, true}, // Alt+F1
+        {MSGF_DIALOGBOX, WM_KEYDOWN, okButton, 1, false},   // F1: posted to the dialog
+        {MSGF_DIALOGBOX, WM_KEYDOWN, 0, 1, false},          // no window: nothing posted
+    };
+    std::vector<LRESULT> results;
+    std::vector<int> passed;
+    std::vector<HWND> posted;
     s.Call([&] {
-        MSG m{};
-        m.hwnd = okButton;
-        m.message = WM_KEYDOWN;
-        m.wParam = VK_F1;
-        menu = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_MENU, 0, (LPARAM)FarAddress(&m));
-        negative = HELPMESSAGEFILTERHOOKFUNCTION(-1, 0, (LPARAM)FarAddress(&m));
-        m.message = WM_KEYUP;
-        keyUp = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
-        m.message = WM_KEYDOWN;
-        f1 = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
-        got = PeekMessage(&posted, 0, HelpMessage, HelpMessage, PM_REMOVE);
-        m.hwnd = 0;
-        noWindow = HELPMESSAGEFILTERHOOKFUNCTION(MSGF_DIALOGBOX, 0, (LPARAM)FarAddress(&m));
+        for (const Call& c : calls) {
+            MSG m{};
+            m.hwnd = c.hwnd;
+            m.message = c.message;
+            m.wParam = VK_F1;
+            int before = EarlierHookCalls;
+            results.push_back(HELPMESSAGEFILTERHOOKFUNCTION(c.code, 0, (LPARAM)FarAddress(&m)));
+            passed.push_back(EarlierHookCalls - before);
+            // Up to a marker posted last: a PeekMessage that finds nothing
+            // would hand the baton back to the test.
+            const UINT marker = WM_USER + 0x100;
+            PostMessage(options, marker, 0, 0);
+            MSG got{};
+            while (PeekMessage(&got, 0, marker, HelpMessage, PM_REMOVE) && got.message != marker)
+                if (got.message == HelpMessage) posted.push_back(got.hwnd);
+        }
     });
-    EXPECT_EQ(menu, 0);
-    EXPECT_EQ(negative, 0);    // no hook after ours
-    EXPECT_EQ(keyUp, 0);
-    EXPECT_EQ(f1, 1);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(posted.hwnd, options);    // the first window up that is no child
-    EXPECT_EQ(noWindow, 1);
+    for (size_t i = 0; i < calls.size(); i++) {
+        EXPECT_EQ(results[i], calls[i].result) << "call " << i;
+        EXPECT_EQ(passed[i], calls[i].passedOn ? 1 : 0) << "call " << i;
+    }
+    // One help message, to the first window up the chain that is no child.
+    EXPECT_EQ(posted, std::vector<HWND>{options});
 }
 
 }  // namespace

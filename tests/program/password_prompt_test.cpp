@@ -163,6 +163,16 @@ TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
         hand = LoadIcon(0, IDI_HAND);
     });
     EXPECT_EQ(icon, hand);
+    // At its template place (8, 16) from the prompt's client area: not moved.
+    RECT place = {8, 16, 0, 0};
+    POINT origin{0, 0}, client{0, 0};
+    s.Call([&] {
+        MapDialogRect(notice, &place);
+        ClientToScreen(prompt, &origin);
+        ClientToScreen(notice, &client);
+    });
+    EXPECT_EQ(client.x, origin.x + place.left);
+    EXPECT_EQ(client.y, origin.y + place.top);
     // While the notice is up the prompt lets go of the activation.
     EXPECT_TRUE(NoticeOpen);
     s.Key(VK_ESCAPE);

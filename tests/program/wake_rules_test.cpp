@@ -219,19 +219,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CursorNudge,
                          ::testing::Values(NudgeCase{"Middle", false}, NudgeCase{"BottomRightCorner", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WakeRules, SwallowsTheScreenSaveAndCloseCommandsOnly) {
+// Close and screen-save are swallowed however they are given (the low
+// four bits); a Close that got through would hide a locked saver.
+struct SysCommandCase {
+    const char* name;
+    WPARAM command;
+};
+
+class SwallowedCommand : public ::testing::TestWithParam<SysCommandCase> {};
+
+TEST_P(SwallowedCommand, LeavesTheSaverRunning) {
     Session s(SaverImage(), Options("/s"));
     s.Start();
-    LRESULT save = -1, close = -1;
-    s.Call([&] {
-        save = SendMessage(SaverWindow, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-        close = SendMessage(SaverWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    EXPECT_EQ(save, 0);
-    EXPECT_EQ(close, 0);
+    LRESULT result = -1;
+    s.Call([&] { result = SendMessage(SaverWindow, WM_SYSCOMMAND, GetParam().command, 0); });
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(Visible(s, SaverWindow));
     EXPECT_FALSE(WakeCheckActive);
+    EXPECT_FALSE(s.Exited());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SwallowedCommand,
+                         ::testing::Values(SysCommandCase{"ScreenSave", SC_SCREENSAVE},
+                                           SysCommandCase{"Close", SC_CLOSE},
+                                           SysCommandCase{"CloseLowBits", SC_CLOSE | 0x3},
+                                           SysCommandCase{"ScreenSaveLowBits", SC_SCREENSAVE | 0xF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WakeRules, RefusesDeactivationUnlessAWakeCheckRuns) {
     Session s(SaverImage(), Options("/s"));
