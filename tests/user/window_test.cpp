@@ -216,6 +216,30 @@ TEST(Window, WordsLongsTextAndRectangles) {
     });
 }
 
+TEST(Window, TheWindowsDumpListsTopDownEachFollowedByItsChildren) {
+    HWND a = 0, b = 0, c = 0;
+    P().main = [&](HINSTANCE) -> std::optional<INT> {
+        a = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 100);
+        c = CreateWindow(kClass, "kid \"q\"", WS_CHILD | WS_VISIBLE, 5, 6, 20, 10, a, HMENU(42), P().instance,
+                         nullptr);
+        b = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 300, 10, 100, 100);
+        return std::nullopt;
+    };
+    Session s(Image(), Options());
+    s.Start();
+    std::string json = s.WindowsJson();
+    auto at = [&](HWND h) { return json.find("{\"hwnd\":" + std::to_string(h) + ","); };
+    ASSERT_NE(at(a), std::string::npos);
+    EXPECT_LT(at(b), at(a)) << "the top window first";
+    EXPECT_LT(at(a), at(c)) << "a window's children follow it";
+    std::string child = json.substr(at(c), json.find('}', at(c)) - at(c));
+    EXPECT_NE(child.find("\"parent\":" + std::to_string(a)), std::string::npos) << child;
+    EXPECT_NE(child.find("\"id\":42"), std::string::npos);
+    EXPECT_NE(child.find("\"text\":\"kid \\\"q\\\"\""), std::string::npos) << child;
+    EXPECT_NE(child.find("\"rect\":[15,16,35,26]"), std::string::npos) << child;
+    EXPECT_NE(json.find("\"active\":" + std::to_string(b)), std::string::npos);
+}
+
 struct FrameCase {
     const char* name;
     DWORD style;

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
 
     if (sdl) {
         options.headless = false;
-        options.realClock = clock != "virtual";
+        options.realClock = true;    // a person at a real screen lives on the real clock
         plat::Session session(plat::ProgramImage(), options);
         session.UseBackend(std::move(sdl));
         session.Start();
