@@ -168,3 +168,37 @@ TEST_F(DialogTest, SpaceClicksTheFocusedButtonAndCheckBoxesToggle) {
     S().Click(plat::Button::Left);
     EXPECT_EQ(InProgram([] { return IsDlgButtonChecked(Scenario().dialog, kCheck); }), 0u);
 }
+
+TEST_F(DialogTest, ArrowsMoveWithinTheGroupAndCheckAutomaticRadioButtons) {
+    Scenario().main = [](HINSTANCE instance) { return RunTestDialog(instance, 0, "Radios"); };
+    Start();
+    EXPECT_EQ(FocusId(), 20);
+    auto checked = [&] {
+        return InProgram([] {
+            std::vector<UINT> marks;
+            for (INT id : {20, 21, 22}) marks.push_back(IsDlgButtonChecked(Scenario().dialog, id));
+            return marks;
+        });
+    };
+    S().Key(VK_DOWN);
+    EXPECT_EQ(FocusId(), 21);
+    EXPECT_EQ(checked(), (std::vector<UINT>{0, 1, 0}));
+    S().Key(VK_DOWN);
+    S().Key(VK_DOWN);    // wraps inside the group, never reaching OK
+    EXPECT_EQ(FocusId(), 20);
+    EXPECT_EQ(checked(), (std::vector<UINT>{1, 0, 0}));
+    S().Key(VK_UP);
+    EXPECT_EQ(FocusId(), 22);
+    EXPECT_EQ(checked(), (std::vector<UINT>{0, 0, 1}));
+    S().Key(VK_TAB);
+    EXPECT_EQ(FocusId(), IDOK);
+}
+
+TEST_F(DialogTest, DrivenByAHeadlessScript) {
+    Scenario().endOn = {kApply};
+    Start();
+    std::string error;
+    int status = plat::RunScript(S(), "type Ann\nkey Tab\ntype pw\nat 15\nclick left\n", error);
+    EXPECT_EQ(status, kApply) << error;
+    EXPECT_EQ(Scenario().result, kApply);
+}

@@ -50,6 +50,9 @@ TEST_F(DialogTest, DialogHasACaptionBarAFrameAndBevelledButtons) {
     int captionY = origin.y - 4;
     EXPECT_EQ(screen.at(window.right - 20, captionY), Pixel(caption));
     EXPECT_EQ(screen.at(window.left, window.top), Pixel(frame)) << "a black outer line";
+    // The owner lost the activation to the dialog: its caption is in the inactive colour.
+    COLORREF inactive = InProgram([] { return GetSysColor(COLOR_INACTIVECAPTION); });
+    EXPECT_EQ(screen.at(450, 55), Pixel(inactive));
     EXPECT_EQ(screen.at(origin.x + 2, origin.y + client.bottom - 2), Pixel(background));
     // The default OK button: black frame, a second black line, a light bevel, the grey face.
     int midY = (ok.top + ok.bottom) / 2;
