@@ -209,3 +209,21 @@ TEST(LoadModule, AFileThatIsNoModuleShowsErrorEleven) {
     EXPECT_EQ(shown, drawn);
     std::filesystem::remove_all(root);
 }
+
+TEST(LoadModule, TheModuleGetsItsCommandLineShowCommandAndTheWindow) {
+    SaverRun run(TESSALY_TEST_MODULES, "[Screen Saver.Tessaly]\nDemoPath=\\echo\n");
+    Session s(SaverImage(), run.options);
+    s.Start();
+    s.Wait(100);
+    EXPECT_EQ(s.Screen().at(0, 0), 0x01FFFFu);    // SW_SHOWNORMAL, " %d" of the window, visible
+    EXPECT_EQ(s.Screen().at(1, 0), 0xFFFFFFu);    // the window covers the screen
+    EXPECT_EQ(s.Screen().at(639, 479), 0x010203u);
+
+    // A module that lives and answers is left to end the saver itself: the
+    // woken saver only hides.
+    s.Move(100, 100);
+    s.Move(120, 120);
+    EXPECT_FALSE(s.RunUntilExit(2000));
+    EXPECT_FALSE(Visible(s, SaverWindow));
+    EXPECT_EQ(Children().size(), 1u);
+}
