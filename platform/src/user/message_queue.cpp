@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kMaxPosted = 120;     // PostMessage fails beyond this
 constexpr size_t kMaxInput = 4096;
+constexpr int kMaxFramePaints = 256;
 
 struct Entry {
     MSG msg{};
@@ -84,7 +85,8 @@ bool Retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         return true;
     }
     if (InRange(WM_PAINT, first, last)) {
-        for (;;) {
+        // A frame that keeps invalidating itself from WM_NCPAINT cannot hold the queue.
+        for (int frames = 0; frames < kMaxFramePaints; ++frames) {
             HWND h = FindPaintWindow(filter);
             if (!h) break;
             Window* w = Find(h);

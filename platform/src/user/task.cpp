@@ -131,17 +131,14 @@ void HandOver(Wait why) {
     State& s = S();
     std::unique_lock<std::mutex> lock(s.mutex);
     if (s.unwinding) throw Unwind{};
-    for (;;) {
-        s.lastWait = why;
-        s.turn = Turn::Driver;
-        ++s.handovers;
-        s.cv.notify_all();
-        WaitForTurn(lock);
-        if (!s.pending) return;
-        RunPending(lock);
-        // What the driver ran may have queued work: let the caller look again.
-        return;
-    }
+    s.lastWait = why;
+    s.turn = Turn::Driver;
+    ++s.handovers;
+    s.cv.notify_all();
+    WaitForTurn(lock);
+    // What the driver asked to run goes first; it may have queued work, so
+    // the caller looks again either way.
+    RunPending(lock);
 }
 
 void Shutdown() {
