@@ -160,6 +160,7 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, F
     DialogState* s = FindDialog(hwnd);
     if (!hwnd || !s) {
         if (hwnd) DestroyWindow(hwnd);
+        Dialogs().erase(hwnd);
         return 0;
     }
     if (s->font) SendMessage(hwnd, WM_SETFONT, WPARAM(s->font), 0);
@@ -174,6 +175,7 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, F
                                       HMENU(item.id), instance, nullptr);
         if (!control) {
             DestroyWindow(hwnd);
+            Dialogs().erase(hwnd);
             return 0;
         }
         s = FindDialog(hwnd);
@@ -192,7 +194,10 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, F
 
     HWND first = GetNextDlgTabItem(hwnd, 0, FALSE);
     LRESULT setFocus = SendMessage(hwnd, WM_INITDIALOG, WPARAM(first), init);
-    if (!IsWindow(hwnd)) return 0;
+    if (!IsWindow(hwnd)) {
+        Dialogs().erase(hwnd);
+        return 0;
+    }
     s = FindDialog(hwnd);
     // The procedure may have changed what can take the focus: look again.
     if (setFocus) first = GetNextDlgTabItem(hwnd, 0, FALSE);

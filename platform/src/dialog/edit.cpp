@@ -110,9 +110,15 @@ void Paint(HWND hwnd, EditState& e) {
     FillRect(hdc, &rc, background);
 
     std::string shown = Shown(e);
+    // Character by character, each width measured once per paint.
+    int widths[256];
+    for (int& w : widths) w = -1;
     e.offsets.assign(shown.size() + 1, 0);
-    for (size_t i = 1; i <= shown.size(); ++i)
-        e.offsets[i] = LOWORD(GetTextExtent(hdc, shown.c_str(), INT(i)));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        BYTE c = BYTE(shown[i]);
+        if (widths[c] < 0) widths[c] = LOWORD(GetTextExtent(hdc, &shown[i], 1));
+        e.offsets[i + 1] = e.offsets[i] + widths[c];
+    }
     TEXTMETRIC tm{};
     GetTextMetrics(hdc, &tm);
     int lineH = tm.tmHeight > 0 ? tm.tmHeight : 16;
