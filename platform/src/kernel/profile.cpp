@@ -42,6 +42,8 @@ INT CopyList(const std::string& names, LPSTR buffer, INT size) {
 // A value read ends at a zero byte, as the caller sees text.
 std::string_view UpToZero(std::string_view s) { return s.substr(0, std::min(s.find('\0'), s.size())); }
 
+bool IsNameBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -90,7 +92,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     const std::string_view sectionName = section;
     if (HasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos) return FALSE;
     if (key) {
-        const std::string_view keyName = key;
+        // As the reader sees it: trimmed of blanks.
+        std::string_view keyName = key;
+        while (!keyName.empty() && IsNameBlank(keyName.front())) keyName.remove_prefix(1);
+        while (!keyName.empty() && IsNameBlank(keyName.back())) keyName.remove_suffix(1);
         if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
             keyName.front() == '[' || keyName.front() == ';')
             return FALSE;

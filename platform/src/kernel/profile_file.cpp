@@ -64,13 +64,18 @@ void ProfileFile::Parse() {
     }
 }
 
+// Names in the file are read trimmed of blanks, so a name asked for is
+// trimmed too: " a " finds, and a write to it replaces, the key that a
+// read of it returns, instead of adding a line that no read can find.
 const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const {
+    name = Trim(name);
     for (const Section& s : sections_)
         if (AnsiEqualNoCase(s.name, name)) return &s;
     return nullptr;
 }
 
 std::optional<std::string_view> ProfileFile::Value(std::string_view section, std::string_view key) const {
+    key = Trim(key);
     const Section* s = FindSection(section);
     if (!s) return std::nullopt;
     for (const Entry& e : s->entries)
@@ -111,6 +116,8 @@ void ProfileFile::Splice(size_t first, size_t last, const std::vector<std::strin
 }
 
 bool ProfileFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
     const std::string line = std::string(key) + "=" + std::string(value);
     const Section* s = FindSection(section);
     if (!s) {
@@ -144,6 +151,7 @@ bool ProfileFile::SetValue(std::string_view section, std::string_view key, std::
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
+    key = Trim(key);
     bool changed = false;
     for (;;) {   // every line of that key in the section, so no duplicate shows through
         const Section* s = FindSection(section);

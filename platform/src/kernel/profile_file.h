@@ -17,6 +17,16 @@ class ProfileFile {
 public:
     ProfileFile() = default;
     explicit ProfileFile(std::string text);
+    // The parsed lines point into the text, so a copy parses its own text
+    // (a member-wise copy would point into the other file's bytes).
+    ProfileFile(const ProfileFile& other) : text_(other.text_) { Parse(); }
+    ProfileFile& operator=(const ProfileFile& other) {
+        if (this != &other) {
+            text_ = other.text_;
+            Parse();
+        }
+        return *this;
+    }
 
     const std::string& Text() const { return text_; }
 
