@@ -9,6 +9,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 enum { OLD_EDIT = 104, NEW_EDIT = 105, RETYPE_EDIT = 106, OLD_LABEL = 100, NEW_LABEL = 101, RETYPE_LABEL = 102 };
 
 std::string IniWith(const std::string& password) {

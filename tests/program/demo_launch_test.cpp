@@ -8,6 +8,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 // What the screen shows of a message drawn by one TextOut in white on black.
 struct ShownText {
     bool matches = false;    // the lit pixels are exactly those of the message

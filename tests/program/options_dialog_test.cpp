@@ -9,6 +9,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 const char* const kSection = "Screen Saver.Tessaly";
 
 void Click(Session& s, int id) {

@@ -7,6 +7,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 const char* const kPromptText =
     "The screen saver you are using is password protected.  You must type in the screen saver password to "
     "turn off the screen saver.";

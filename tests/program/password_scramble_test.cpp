@@ -7,6 +7,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 std::string Hex(const std::string& s) {
     std::string out;
     char b[4];

@@ -29,6 +29,12 @@
 
 namespace progtest {
 
+// Cases of a table print as their name (bring it in with `using progtest::operator<<;`).
+template <typename T>
+auto operator<<(std::ostream& os, const T& c) -> decltype(c.name, os) {
+    return os << c.name;
+}
+
 // Runs inside the program's task right before SaverMain: after the
 // platform was reset for the session, so armed faults stay armed.
 inline std::function<void(HINSTANCE)>& BeforeEntry() {

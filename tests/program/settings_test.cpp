@@ -7,6 +7,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 const char* const kSection = "Screen Saver.Tessaly";
 
 struct SettingsCase {

@@ -11,6 +11,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 enum { TALL = 301, SHORT = 302 };
 
 const char kSpinScript[] =

@@ -8,6 +8,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 const char* const kOptionsCaption = "Tessaly Screen Saver Options";
 
 struct ModeCase {
@@ -57,19 +59,26 @@ TEST(StartUp, RegistersTheHelpMessageUnderTheSectionNameAndInstallsTheHook) {
     EXPECT_EQ(HelpHookProc, 0u);    // removed and freed at the end
 }
 
-// A saver start while another copy runs (in either mode) ends at once.
-TEST(StartUp, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
-    Session s(SaverImage(), Options("/c"));
+// A saver start while another copy runs (in either mode) ends at once;
+// configure mode makes no such check.
+struct CopyCase {
+    const char* name;
+    const char* running;
+};
+
+class AnotherCopy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(AnotherCopy, RefusesASecondSaverOnly) {
+    Session s(SaverImage(), Options(GetParam().running));
     s.Start();
-    ASSERT_EQ(ActiveCaption(s), kOptionsCaption);
-    std::string shot = s.WindowsDir() + "/second.png";
-    EXPECT_EQ(RunTessaly("/s", s.WindowsDir(), "shot " + shot + "\n"), 0);
-    // The configure mode makes no such check.
+    EXPECT_EQ(RunTessaly("/s", s.WindowsDir(), ""), 0);
     EXPECT_EQ(RunTessaly("/c", s.WindowsDir(), "key Escape\n"), 1);
-    s.Key(VK_ESCAPE);
-    ASSERT_TRUE(s.RunUntilExit());
-    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_FALSE(s.Exited());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, AnotherCopy,
+                         ::testing::Values(CopyCase{"Saver", "/s"}, CopyCase{"Options", "/c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;

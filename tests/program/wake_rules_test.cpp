@@ -10,6 +10,8 @@ using plat::Session;
 
 namespace {
 
+using progtest::operator<<;
+
 POINT CursorOf(Session& s) {
     POINT p{};
     s.Call([&] { GetCursorPos(&p); });
