@@ -217,6 +217,7 @@ TEST(LoadModule, TheModuleGetsItsCommandLineShowCommandAndTheWindow) {
     s.Wait(100);
     EXPECT_EQ(s.Screen().at(0, 0), 0x01FFFFu);    // SW_SHOWNORMAL, " %d" of the window, visible
     EXPECT_EQ(s.Screen().at(1, 0), 0xFFFFFFu);    // the window covers the screen
+    EXPECT_EQ(s.Screen().at(2, 0), 0xFFFFFFu);    // a window of the module's own is not the saver's
     EXPECT_EQ(s.Screen().at(639, 479), 0x010203u);
 
     // A module that lives and answers is left to end the saver itself: the

@@ -6,6 +6,7 @@
 #include "../internal/faults.h"
 #include "../internal/seams.h"
 #include "window.h"
+#include "../module/remote_window.h"
 
 namespace plat::user {
 namespace {
@@ -64,7 +65,8 @@ HWND Adopt(std::unique_ptr<Window> window) {
         HWND h = r.next;
         r.next = HWND(r.next + 1);
         if (r.next == 0) r.next = kFirstHandle;
-        if (h == 0 || r.table[h]) continue;
+        // In a module's process the saver's window is taken: its handle names it.
+        if (h == 0 || r.table[h] || remote::IsRemote(h)) continue;
         window->hwnd = h;
         r.table[h] = std::move(window);
         return h;
