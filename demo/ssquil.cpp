@@ -12,8 +12,8 @@
 #define FRAME_MS      16     // the display's pace, about 60 frames a second
 #define TILE_SIZE     40     // pixels, a black seam included
 #define TILE_SEAM     2
-#define MAX_COLUMNS   64
-#define MAX_ROWS      64
+#define MAX_COLUMNS   128    // a 5120-pixel-wide screen
+#define MAX_ROWS      96
 #define PALETTE_SIZE  256
 #define STOP_COUNT    7
 
