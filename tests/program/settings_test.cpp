@@ -45,8 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "C:\\savers", "C:\\savers"},
                       SettingsCase{"Off", "[Screen Saver.Tessaly]\nPWProtected=0\n", 0, "", ""},
                       SettingsCase{"EmptyValue", "[Screen Saver.Tessaly]\nPWProtected=\n", 0, "", ""},
-                      SettingsCase{"LongDemoPathIsCut", "[screen saver.tessaly]\nDemoPath=" + k80 + "\n", 0,
-                                   k80.substr(0, 78), k80.substr(0, 78)}),
+                      SettingsCase{"FullLengthDemoPath", "[Screen Saver.Tessaly]\nDemoPath=" + k80.substr(0, 78) + "\n",
+                                   0, k80.substr(0, 78), k80.substr(0, 78)},
+                      // what is held is cut, what the file holds is kept
+                      SettingsCase{"LongDemoPathIsCutButKept", "[screen saver.tessaly]\nDemoPath=" + k80 + "\n", 0,
+                                   k80.substr(0, 78), k80}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, CancelKeepsTheRestOfTheFile) {
