@@ -29,10 +29,12 @@ namespace {
 using module::Channel;
 using module::ModuleHost;
 
-// Started modules get instance handles from a range of their own, each
-// used once.
-constexpr HINSTANCE kFirstInstance = 0x5000;
-constexpr HINSTANCE kLastInstance = 0x7FFF;
+// Started modules get instance handles of their own, each used once in a
+// process: 8 past a multiple of 16, which the kernel's own instances (whole
+// multiples of 16) never are.
+constexpr HINSTANCE kFirstInstance = 0x5008;
+constexpr HINSTANCE kLastInstance = 0xFFF8;
+constexpr HINSTANCE kInstanceStep = 0x10;
 constexpr int kOutOfMemory = 8;
 // Where the kernel cannot mark descriptors close-on-exec in one call.
 constexpr int kMaxFdToClose = 4096;
@@ -130,7 +132,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
     module::ModuleCheck check = module::CheckModuleFile(start.hostPath);
     if (check.error) return HINSTANCE(check.error);
     Table& table = Modules();
-    if (table.next > kLastInstance) return kOutOfMemory;
+    if (table.next > kLastInstance || table.next < kFirstInstance) return kOutOfMemory;
 
     std::vector<std::string> env = ModuleEnvironment();
     std::vector<char*> envp;
@@ -189,7 +191,8 @@ HINSTANCE StartModule(const ModuleStart& start) {
     // A module that is gone already has still been started: it just no
     // longer runs (its usage is 0).
     host->Greet(hello);
-    HINSTANCE instance = table.next++;
+    HINSTANCE instance = table.next;
+    table.next = instance == kLastInstance ? HINSTANCE(kLastInstance + 1) : HINSTANCE(instance + kInstanceStep);
     table.modules.push_back(Started{instance, std::move(host)});
     return instance;
 }
