@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gdi_fixture.h"
+#include "platform/src/gdi/font.h"
 
 using gditest::Gdi;
 using gditest::MemoryCanvas;
@@ -68,6 +69,19 @@ TEST_F(Gdi, DialogSansFontIsAbout13PixelsHighAnd6Wide) {
     EXPECT_TRUE(DeleteObject(sans));                        // shared: deleting keeps it
     EXPECT_EQ(plat::FontBaseUnits(sans).cy, 13);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+}
+
+TEST_F(Gdi, FacesComeFromFontFilesAndMapAnsiBytes) {
+    // Without a font file the faces fall back to boxes of the same size,
+    // which would pass every measure above; the files must be there.
+    EXPECT_FALSE(plat::gdi::SystemFace().file.empty());
+    EXPECT_FALSE(plat::gdi::FaceFor("MS Sans Serif", 8).file.empty());
+    // An accented letter of the ANSI set has a glyph of its own; a code the
+    // set leaves undefined shows the default glyph.
+    MemoryCanvas accent(20, 16), undefined(20, 16);
+    TextOut(accent.dc, 0, 0, "\xE9", 1);
+    TextOut(undefined.dc, 0, 0, "\x81", 1);
+    EXPECT_NE(accent.Picture(20, 16, kWhite), undefined.Picture(20, 16, kWhite));
 }
 
 TEST_F(Gdi, OpaqueWhiteTextOnBlackCoversExactlyItsExtent) {
