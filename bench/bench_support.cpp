@@ -64,3 +64,45 @@ bool HaveDisplay(std::string& reason) {
 }
 
 }  // namespace bench
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+int RunHere(int argc, char** argv, const std::string& name, void (*register_case)(const std::string&)) {
+    register_case(name);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+}  // namespace
+
+int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
+             void (*register_case)(const std::string& name)) {
+    if (const char* only = std::getenv("TESSALY_BENCH_CASE"); only && *only) {
+        for (const std::string& c : cases)
+            if (c == only) return RunHere(argc, argv, c, register_case);
+        std::fprintf(stderr, "no benchmark case '%s'\n", only);
+        return 1;
+    }
+    int status = 0;
+    for (const std::string& c : cases) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) return 1;
+        if (child == 0) _exit(RunHere(argc, argv, c, register_case));
+        int s = 0;
+        waitpid(child, &s, 0);
+        if (!WIFEXITED(s) || WEXITSTATUS(s) != 0) status = 1;
+    }
+    return status;
+}
+
+}  // namespace bench

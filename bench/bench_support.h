@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "system16.h"
 #include "tessaly/harness.h"
@@ -36,5 +37,17 @@ int64_t NowNanos();
 
 // Whether a display for the SDL backend is there; why not in reason.
 bool HaveDisplay(std::string& reason);
+
+}  // namespace bench
+
+namespace bench {
+
+// The saver's static data lives for the whole process, so each benchmark
+// that runs the saver runs in a process of its own.  With
+// TESSALY_BENCH_CASE set, only that case is registered and run here;
+// without it, each case runs in a child process of its own, one after the
+// other.  register_case registers the benchmarks of one case.
+int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
+             void (*register_case)(const std::string& name));
 
 }  // namespace bench

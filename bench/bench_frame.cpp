@@ -1,0 +1,107 @@
+// bench_frame.cpp - one frame of the fallback animation (erase the old
+// rectangle, draw the text, present) at 640 x 480 and at 3840 x 2160, on
+// the headless display and on SDL.  The frame touches only the text's
+// rectangle, so its cost must not grow with the screen.
+//
+// The saver runs with no demo module to start, on the virtual clock, so its
+// frame wait costs no time; each Resume of its task runs exactly one frame
+// (the frame ends in the PeekMessage that finds nothing and hands over).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "platform/src/internal/backend.h"
+#include "platform/src/internal/surface.h"
+#include "platform/src/user/task.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    bool sdl;
+    int width, height;
+};
+constexpr Case kCases[] = {
+    {"headless_640x480", false, 640, 480},
+    {"headless_3840x2160", false, 3840, 2160},
+    {"sdl_640x480", true, 640, 480},
+    {"sdl_3840x2160", true, 3840, 2160},
+};
+
+// One saver per process (see RunCases), made at the first run of the benchmark.
+struct Saver {
+    std::unique_ptr<plat::Session> session;
+    plat::Backend* backend = nullptr;
+    std::string error;
+};
+
+Saver& TheSaver(const Case& c) {
+    static Saver s = [&] {
+        Saver saver;
+        plat::SessionOptions o;
+        o.commandLine = "/s";
+        o.screenWidth = c.width;
+        o.screenHeight = c.height;
+        std::unique_ptr<plat::Backend> backend;
+        if (c.sdl) {
+            if (!bench::HaveDisplay(saver.error)) return saver;
+            plat::BackendOptions bo;
+            bo.width = c.width;
+            bo.height = c.height;
+            bo.sizeGiven = true;
+            backend = plat::MakeSdlBackend(bo, saver.error);
+            if (!backend) return saver;
+            o.headless = false;
+        } else {
+            backend = plat::MakeHeadlessBackend(plat::BackendOptions{c.width, c.height});
+        }
+        saver.backend = backend.get();
+        saver.session = std::make_unique<plat::Session>(plat::ProgramImage(), o);
+        saver.session->UseBackend(std::move(backend));
+        saver.session->Start();
+        if (plat::task::LastWait() != plat::task::Wait::Polling)
+            saver.error = "the saver is not running its fallback animation";
+        return saver;
+    }();
+    return s;
+}
+
+void BM_FallbackFrame(benchmark::State& state, Case c) {
+    Saver& saver = TheSaver(c);
+    if (!saver.error.empty()) return state.SkipWithError(saver.error.c_str());
+    plat::Screen& screen = plat::TheScreen();
+    std::vector<plat::InputEvent> events;
+    // The start-up's whole-screen damage goes out before the timing.
+    saver.backend->Present(screen.surface, screen.TakeDamage());
+    int64_t presentedPixels = 0;
+    for (auto _ : state) {
+        plat::task::Resume();
+        events.clear();
+        saver.backend->PollInput(events, 0);
+        const std::vector<plat::Rect> damage = screen.TakeDamage();
+        for (const plat::Rect& r : damage) presentedPixels += int64_t(r.width()) * r.height();
+        saver.backend->Present(screen.surface, damage);
+    }
+    state.counters["damage_px_per_frame"] = double(presentedPixels) / double(state.iterations());
+    state.counters["screen_px"] = double(c.width) * c.height;
+}
+
+void Register(const std::string& name) {
+    for (const Case& c : kCases)
+        if (name == c.name)
+            benchmark::RegisterBenchmark(("BM_FallbackFrame/" + name).c_str(), BM_FallbackFrame, c)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> names;
+    for (const Case& c : kCases) names.push_back(c.name);
+    return bench::RunCases(argc, argv, names, Register);
+}
