@@ -98,6 +98,40 @@ TEST(Executable, AProgramLeftWaitingEndsWith124AndOneThatExitsGivesItsCode) {
     EXPECT_EQ(woken.status, 0) << woken.err;
 }
 
+TEST(Script, AProgramThatNeverWaitsGetsAMinuteOfClockTimeThen124) {
+    P().main = [](HINSTANCE) -> std::optional<INT> {
+        MSG m;
+        for (;;)    // polls for ever and never exits
+            if (PeekMessage(&m, 0, 0, 0, PM_REMOVE) && m.message == WM_QUIT) return 0;
+    };
+    plat::Session s(Image(), Options());
+    s.Start();
+    std::string error;
+    EXPECT_EQ(plat::RunScript(s, "wait 1000\n", error), 124);
+    EXPECT_NE(error.find("60 s"), std::string::npos) << error;
+    EXPECT_GE(s.Now(), 61000u);
+    EXPECT_FALSE(s.Exited());
+}
+
+TEST(Script, TypedTextReachesTheProgramAsAnsi) {
+    P().main = [](HINSTANCE) -> std::optional<INT> {
+        MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 0, 640, 480);
+        return std::nullopt;
+    };
+    P().answer = [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CHAR && w == '!') PostQuitMessage(9);
+        return std::nullopt;
+    };
+    plat::Session s(Image(), Options());
+    s.Start();
+    std::string error;
+    // e-acute and the euro sign are in the ANSI set; the snowman is not.
+    EXPECT_EQ(plat::RunScript(s, "type \xC3\xA9\xE2\x82\xAC\xE2\x98\x83 x!\n", error), 9) << error;
+    std::string typed;
+    for (const auto& c : Of(WM_CHAR)) typed += char(c.wParam);
+    EXPECT_EQ(typed, "\xE9\x80 x!");
+}
+
 TEST(Executable, ASecondCopyRunsAsAPreviousInstanceAcrossProcesses) {
     TempDir dir;
     std::string windir = dir / "win";
