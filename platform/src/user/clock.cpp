@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT kMinPeriod = 1;
 constexpr UINT kMaxPeriod = 1000;
+constexpr uint32_t kRealRepeatsBeforeYield = 2;   // unchanged reads in a row before the clock read sleeps
 
 struct State {
     bool real = false;
@@ -21,6 +22,7 @@ struct State {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     uint64_t lastReadHandovers = ~uint64_t{0};
     uint32_t lastReal = ~uint32_t{0};
+    uint32_t realRepeats = 0;               // reads in a row that found lastReal again
 };
 
 State& S() {
@@ -46,6 +48,7 @@ void Reset(bool real) {
     s.start = std::chrono::steady_clock::now();
     s.lastReadHandovers = ~uint64_t{0};
     s.lastReal = ~uint32_t{0};
+    s.realRepeats = 0;
 }
 
 bool IsReal() { return S().real; }
@@ -55,13 +58,19 @@ uint32_t Now() { return S().real ? RealNow() : S().now; }
 uint32_t ProgramRead() {
     State& s = S();
     if (s.real) {
-        // A program that repeats the read without the clock having moved is
+        // A program that keeps reading without the clock having moved is
         // spinning: give the host processor away until the next millisecond.
+        // One repeat is let through at once: a wait loop reads the clock
+        // again right after the reading that ended it (to keep it), and
+        // sleeping there would make each of its waits a millisecond late.
         uint32_t t = RealNow();
-        if (t == s.lastReal) {
+        if (t != s.lastReal) {
+            s.realRepeats = 0;
+        } else if (++s.realRepeats >= kRealRepeatsBeforeYield) {
             auto next = s.start + std::chrono::milliseconds(uint64_t(t) + 1);
             std::this_thread::sleep_until(next);
             t = RealNow();
+            s.realRepeats = 0;
         }
         s.lastReal = t;
         return t;
