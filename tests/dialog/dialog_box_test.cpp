@@ -155,3 +155,13 @@ TEST_F(DialogTest, ModelessDialogFromCreateDialog) {
     EXPECT_TRUE(S().Exited());
     EXPECT_EQ(S().ExitCode(), 5);
 }
+
+TEST_F(DialogTest, FocusComesBackToItsControlWithTheActivation) {
+    Start();
+    S().Key(VK_TAB);
+    EXPECT_EQ(FocusId(), kSecretEdit);
+    S().Deactivate();
+    S().Activate();
+    EXPECT_EQ(S().ActiveWindow(), Scenario().dialog);
+    EXPECT_EQ(FocusId(), kSecretEdit);
+}

@@ -74,7 +74,7 @@ bool EnsureHelpClass() {
     WNDCLASS wc{};
     wc.lpfnWndProc = HelpWndProc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = SysColorBrush(COLOR_WINDOW);
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);    // a system colour, as class brushes name them
     wc.lpszClassName = kHelpClass;
     return RegisterClass(&wc) != 0;
 }
