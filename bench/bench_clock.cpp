@@ -14,7 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int kRunMs = 4000;
+constexpr int kWarmUpMs = 1000;    // the executable's start-up, left out of its steady CPU use
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -38,15 +42,26 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-void BM_RealClockFrames(benchmark::State& state) {
+void BM_RealClockFrames(benchmark::State& state, bool sdl) {
     static bench::TempDir dir;
     plat::SessionOptions o;
     o.commandLine = "/s";
     o.realClock = true;
     o.windowsDir = dir.path();
-    plat::Session session(plat::ProgramImage(), o);
-    auto backend = plat::MakeHeadlessBackend(plat::BackendOptions{});
+    std::unique_ptr<plat::Backend> backend;
+    if (sdl) {
+        std::string reason;
+        if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
+        plat::BackendOptions bo;
+        bo.fullScreen = true;    // as the executable in saver mode: the host screen's size
+        backend = plat::MakeSdlBackend(bo, reason);
+        if (!backend) return state.SkipWithError(reason.c_str());
+        o.headless = false;
+    } else {
+        backend = plat::MakeHeadlessBackend(plat::BackendOptions{});
+    }
     plat::Backend* b = backend.get();
+    plat::Session session(plat::ProgramImage(), o);
     session.UseBackend(std::move(backend));
 
     std::vector<double> intervalsMs;
@@ -57,6 +72,8 @@ void BM_RealClockFrames(benchmark::State& state) {
             return state.SkipWithError("the saver is not running its fallback animation");
         plat::Screen& screen = plat::TheScreen();
         std::vector<plat::InputEvent> events;
+        // The start-up's whole screen goes out before the measurement.
+        b->Present(screen.surface, screen.TakeDamage());
         const int64_t cpu0 = bench::ProcessCpuMicros();
         const int64_t wall0 = bench::NowNanos();
         int64_t last = 0;
@@ -81,74 +98,105 @@ void BM_RealClockFrames(benchmark::State& state) {
     state.counters["interval_p50_ms"] = Percentile(intervalsMs, 0.50);
     state.counters["interval_p99_ms"] = Percentile(intervalsMs, 0.99);
     state.counters["interval_max_ms"] = *hi;
+    // Intervals that read as 16 or 17 on the millisecond clock.
     state.counters["in_16_17_ms_pct"] =
         100.0 * double(std::count_if(intervalsMs.begin(), intervalsMs.end(),
                                      [](double v) { return v >= 15.5 && v < 17.5; })) /
         double(intervalsMs.size());
     state.counters["cpu_pct_of_core"] = 100.0 * double(cpuUs) * 1000.0 / double(wallNs);
 }
-BENCHMARK(BM_RealClockFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Runs the executable for its whole life and returns the CPU time its
-// process used (user + system), or -1.  display: "headless" or "sdl".
-double ChildCpuPercent(const std::string& display, const std::string& windowsDir, double* wallMs,
-                       int* status) {
+// CPU time used so far by every thread of a process, in nanoseconds (the
+// scheduler's own account, finer than getrusage's ticks); -1 when gone.
+int64_t ProcessCpuNanos(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    int64_t total = 0;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        int64_t onCpu = 0;
+        if (in >> onCpu) total += onCpu;
+    }
+    closedir(d);
+    return total;
+}
+
+struct ExeRun {
+    double steadyPct = -1;    // over the steady window, start-up left out
+    double lifePct = -1;      // over the whole life, by getrusage of the child
+    double lifeMs = 0;
+    int status = 0;
+};
+
+// Runs the executable in saver mode: kWarmUpMs for its start-up, kRunMs
+// measured, then a mouse movement (headless: by its script) or SIGTERM
+// (SDL) ends it.
+ExeRun RunExecutable(const std::string& display, const std::string& windowsDir) {
+    ExeRun run;
     const std::string script = windowsDir + "/wake.script";
-    // Runs for kRunMs, then a mouse movement ends it (the saver ends itself).
-    bench::WriteFile(script, "wait " + std::to_string(kRunMs) + "\nmove 10 10\nmove 300 300\n");
+    bench::WriteFile(script, "wait " + std::to_string(kWarmUpMs + kRunMs + 200) + "\nmove 10 10\nmove 300 300\n");
     rusage before{};
     getrusage(RUSAGE_CHILDREN, &before);
     const int64_t t0 = bench::NowNanos();
     const pid_t child = fork();
-    if (child < 0) return -1;
+    if (child < 0) return run;
     if (child == 0) {
         setenv("TESSALY_DISPLAY", display.c_str(), 1);
         setenv("TESSALY_WINDIR", windowsDir.c_str(), 1);
         setenv("TESSALY_ROOT", windowsDir.c_str(), 1);
-        if (display == "headless") {
-            setenv("TESSALY_CLOCK", "real", 1);
-            setenv("TESSALY_SCRIPT", script.c_str(), 1);
-        }
+        setenv("TESSALY_CLOCK", "real", 1);
+        setenv("TESSALY_SCRIPT", script.c_str(), 1);
         execl(TESSALY_EXE, TESSALY_EXE, "/s", static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (display == "sdl") {
-        // On a real display the saver runs until input; the benchmark ends it
-        // after the same time.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        kill(child, SIGTERM);
-    }
-    int s = 0;
-    waitpid(child, &s, 0);
-    *wallMs = double(bench::NowNanos() - t0) / 1e6;
-    *status = s;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
+    const int64_t cpu0 = ProcessCpuNanos(child), w0 = bench::NowNanos();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+    const int64_t cpu1 = ProcessCpuNanos(child), w1 = bench::NowNanos();
+    if (cpu0 >= 0 && cpu1 >= 0) run.steadyPct = 100.0 * double(cpu1 - cpu0) / double(w1 - w0);
+    if (display == "sdl") kill(child, SIGTERM);    // on a real display it would wait for real input
+    waitpid(child, &run.status, 0);
+    run.lifeMs = double(bench::NowNanos() - t0) / 1e6;
     rusage after{};
     getrusage(RUSAGE_CHILDREN, &after);
     auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
     const double cpu = us(after.ru_utime) - us(before.ru_utime) + us(after.ru_stime) - us(before.ru_stime);
-    return 100.0 * cpu / (*wallMs * 1000.0);
+    run.lifePct = 100.0 * cpu / (run.lifeMs * 1000.0);
+    return run;
 }
 
-void BM_ExecutableCpu(benchmark::State& state, std::string display) {
-    if (display == "sdl") {
+void BM_ExecutableCpu(benchmark::State& state, bool sdl) {
+    if (sdl) {
         std::string reason;
         if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
     }
     bench::TempDir dir;
-    double wallMs = 0, pct = 0;
-    int status = 0;
-    for (auto _ : state) pct = ChildCpuPercent(display, dir.path(), &wallMs, &status);
-    if (pct < 0) return state.SkipWithError("could not start the executable");
-    if (display == "headless" && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    ExeRun run;
+    for (auto _ : state) run = RunExecutable(sdl ? "sdl" : "headless", dir.path());
+    if (run.steadyPct < 0) return state.SkipWithError("could not start or watch the executable");
+    if (!sdl && !(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0))
         return state.SkipWithError("the saver did not end with 0 after the wake-up move");
-    state.counters["cpu_pct_of_core"] = pct;
-    state.counters["run_ms"] = wallMs;
+    state.counters["cpu_pct_of_core"] = run.steadyPct;
+    state.counters["cpu_pct_whole_life"] = run.lifePct;
+    state.counters["life_ms"] = run.lifeMs;
 }
-BENCHMARK_CAPTURE(BM_ExecutableCpu, headless_real_clock, std::string("headless"))
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExecutableCpu, sdl, std::string("sdl"))->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Register(const std::string& name) {
+    const bool sdl = name.ends_with("_sdl");
+    if (name.starts_with("frames"))
+        benchmark::RegisterBenchmark(("BM_RealClockFrames/" + name.substr(7)).c_str(), BM_RealClockFrames, sdl)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    else
+        benchmark::RegisterBenchmark(("BM_ExecutableCpu/" + name.substr(4)).c_str(), BM_ExecutableCpu, sdl)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunCases(argc, argv, {"frames_headless", "frames_sdl", "exe_headless", "exe_sdl"}, Register);
+}
