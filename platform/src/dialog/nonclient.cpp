@@ -117,6 +117,11 @@ void PaintNonClient(HWND hwnd, bool active) {
         if (!title.empty()) {
             HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
             DWORD extent = GetTextExtent(hdc, title.c_str(), INT(title.size()));
+            // A title wider than its bar is cut at the end rather than drawn over the boxes.
+            while (title.size() > 1 && int(LOWORD(extent)) > textRight - textLeft) {
+                title.pop_back();
+                extent = GetTextExtent(hdc, title.c_str(), INT(title.size()));
+            }
             int tw = LOWORD(extent), th = HIWORD(extent);
             int tx = textLeft + std::max(0, (textRight - textLeft - tw) / 2);
             int ty = capTop + (capH - th) / 2;
