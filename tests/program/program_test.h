@@ -201,4 +201,9 @@ inline int RunTessaly(const std::string& args, const std::string& windowsDir, co
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+inline std::string MakeTempDir() {
+    char dir[] = "/tmp/tessaly-test-XXXXXX";
+    return mkdtemp(dir) ? std::string(dir) : std::string();
+}
+
 }  // namespace progtest
