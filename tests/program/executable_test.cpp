@@ -1,0 +1,64 @@
+// The tessaly executable run as the desktop's screen-saver service runs
+// it, driven by headless scripts.
+#include "program_test.h"
+
+#include <filesystem>
+
+using namespace progtest;
+
+namespace {
+
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char dir[] = "/tmp/tessaly-exe-XXXXXX";
+        path = mkdtemp(dir) ? dir : "";
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string IniOf(const TempFolder& windows) { return ReadFile(windows.path + "/control.ini"); }
+
+TEST(Executable, ConfigureModeWritesTheSectionAndExitsWithOne) {
+    TempFolder windows;
+    EXPECT_EQ(RunTessaly("/c", windows.path, "key Escape\n"), 1);
+    std::string ini = IniOf(windows);
+    EXPECT_EQ(IniValue(ini, "Screen Saver.Tessaly", "PWProtected"), "0");
+    EXPECT_EQ(IniValue(ini, "Screen Saver.Tessaly", "DemoPath"), "");
+}
+
+TEST(Executable, SetsAPasswordThroughTheOptionsDialog) {
+    TempFolder windows;
+    const std::string script =
+        "at 103\nclick left\n"         // Password Protected
+        "at 200\nclick left\n"         // Set Password...
+        "type Tessa\nkey Tab\ntype TESSA\nkey Enter\n"
+        "key Enter\n";                 // OK
+    EXPECT_EQ(RunTessaly("/c", windows.path, script), 1);
+    std::string ini = IniOf(windows);
+    EXPECT_EQ(IniValue(ini, "Screen Saver.Tessaly", "PWProtected"), "1");
+    EXPECT_EQ(IniValue(ini, "ScreenSaver", "Password"), Scrambled("tessa"));
+
+    // The protected saver now asks, refuses a wrong password and ends on the right one.
+    TempFolder root;
+    const std::string saver = "move 50 50\nkey a\ntype wrong\nkey Enter\nkey Enter\nkey b\ntype tessa\nkey Enter\n";
+    EXPECT_EQ(RunTessaly("/s", windows.path, saver, "TESSALY_ROOT='" + root.path + "'"), 0);
+    // Without the right password it is still running when the script ends.
+    EXPECT_EQ(RunTessaly("/s", windows.path, "key a\ntype wrong\nkey Enter\nkey Enter\n",
+                         "TESSALY_ROOT='" + root.path + "'"),
+              124);
+}
+
+TEST(Executable, TheSaverEndsOnAMoveWithZero) {
+    TempFolder windows, root;
+    std::string shot = windows.path + "/saver.png";
+    EXPECT_EQ(RunTessaly("/s", windows.path, "move 100 100\nwait 100\nshot " + shot + "\nmove 104 100\n",
+                         "TESSALY_ROOT='" + root.path + "'"),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+}  // namespace
