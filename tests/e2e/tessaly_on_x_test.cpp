@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -61,11 +60,11 @@ bool RectOfWindow(const std::string& json, const std::string& text, plat::Rect* 
         const size_t begin = json.rfind('{', at);
         const size_t end = json.find('}', at);
         const std::string object = json.substr(begin, end - begin);
-        std::smatch m;
-        static const std::regex rect(R"("rect"\s*:\s*\[\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*\])");
-        if (!std::regex_search(object, m, rect)) return false;
-        *r = plat::Rect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-        return true;
+        const size_t rect = object.find("\"rect\"");
+        if (rect == std::string::npos) return false;
+        const size_t open = object.find('[', rect);
+        if (open == std::string::npos) return false;
+        return std::sscanf(object.c_str() + open, "[ %d , %d , %d , %d ]", &r->left, &r->top, &r->right, &r->bottom) == 4;
     }
     return false;
 }
@@ -81,6 +80,7 @@ protected:
         dir_ = tmpl;
         fs::create_directories(dir_ / "windows");
         fs::create_directories(dir_ / "c");   // drive C: holds no demo module: the saver shows its own line
+        WriteFile(dir_ / "lsan.supp", e2e::kLeakSuppressions);
     }
 
     void TearDown() override {
@@ -90,8 +90,12 @@ protected:
     }
 
     std::vector<std::string> Environment(const std::string& display) const {
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string leakOptions = std::string(lsan && *lsan ? lsan + std::string(":") : "") +
+                                        "suppressions=" + (dir_ / "lsan.supp").string();
         return {"TESSALY_DISPLAY=" + display, "TESSALY_WINDIR=" + (dir_ / "windows").string(),
-                "TESSALY_ROOT=" + (dir_ / "c").string(), "TESSALY_TRACE=" + (dir_ / display).string() + ".trace"};
+                "TESSALY_ROOT=" + (dir_ / "c").string(), "TESSALY_TRACE=" + (dir_ / display).string() + ".trace",
+                "LSAN_OPTIONS=" + leakOptions};
     }
 
     // How often the running program has handled a message so far, by the
@@ -228,9 +232,10 @@ TEST_F(TessalyOnX, OptionsDialogInAWindowWritesPasswordProtected) {
     ASSERT_EQ(e2e::Xdotool({"search", "--sync", "--name", "^Tessaly$"}, &found), 0) << "stderr: " << Stderr();
     found = found.substr(0, found.find('\n'));
     ASSERT_EQ(e2e::Xdotool({"getwindowgeometry", found}, &geometry), 0);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(geometry, m, std::regex(R"(Position: (\d+),(\d+))"))) << geometry;
-    const int wx = std::stoi(m[1]), wy = std::stoi(m[2]);
+    const size_t at = geometry.find("Position: ");
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(at != std::string::npos && std::sscanf(geometry.c_str() + at, "Position: %d,%d", &wx, &wy) == 2)
+        << geometry;
     const plat::Rect window{wx, wy, wx + 640, wy + 480};
 
     // Drawn: the window's area no longer shows the white root.

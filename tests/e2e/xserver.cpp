@@ -18,6 +18,10 @@
 
 extern char** environ;
 
+// SDL starts D-Bus, whose library keeps one block until a shutdown that
+// nothing may call while others could still use it: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return e2e::kLeakSuppressions; }
+
 namespace e2e {
 namespace {
 

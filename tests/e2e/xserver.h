@@ -12,6 +12,10 @@
 
 namespace e2e {
 
+// What a leak-checking build must not blame on a program that shows a real
+// window (the host libraries' own one-time blocks).
+inline constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\n";
+
 class VirtualX {
 public:
     // Starts Xvfb on a free display with one 800x600 screen of 24 bits and
