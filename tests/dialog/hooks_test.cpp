@@ -89,10 +89,19 @@ TEST_F(DialogTest, MessageBoxLoopRunsTheHookToo) {
     EXPECT_EQ(g_first[0].code, MSGF_DIALOGBOX);
 }
 
-TEST(Hooks, DefHookProcWithoutNextReturnsZero) {
+TEST(Hooks, ChainEnds) {
     plat::ResetSystem();
     FARPROC none = 0;
     EXPECT_EQ(DefHookProc(0, 0, 0, &none), 0u);
     EXPECT_EQ(DefHookProc(0, 0, 0, nullptr), 0u);
     EXPECT_FALSE(plat::CallMessageFilter(nullptr, MSGF_DIALOGBOX));
+    // A hook installed twice is never its own next hook.
+    FARPROC a = 0x10001, b = 0x10002;
+    EXPECT_EQ(SetWindowsHook(WH_MSGFILTER, a), 0u);
+    EXPECT_EQ(SetWindowsHook(WH_MSGFILTER, b), a);
+    EXPECT_EQ(SetWindowsHook(WH_MSGFILTER, b), a);
+    EXPECT_EQ(SetWindowsHook(WH_MSGFILTER, a), b);
+    EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, a));
+    EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, b));
+    EXPECT_FALSE(UnhookWindowsHook(WH_MSGFILTER, b));
 }

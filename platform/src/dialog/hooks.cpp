@@ -67,8 +67,10 @@ bool CallMessageFilter(LPMSG msg, INT code) {
 FARPROC SetWindowsHook(INT hookId, FARPROC hookProc) {
     if (!hookProc) return 0;
     auto& chain = plat::Chains()[hookId];
-    FARPROC previous = chain.empty() ? 0 : chain.front();
+    // Installed again, a hook moves to the front; it must never be handed
+    // itself as the next one, or it would call itself for ever.
     chain.erase(std::remove(chain.begin(), chain.end(), hookProc), chain.end());
+    FARPROC previous = chain.empty() ? 0 : chain.front();
     chain.insert(chain.begin(), hookProc);
     return previous;
 }
