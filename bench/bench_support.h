@@ -51,3 +51,12 @@ int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
              void (*register_case)(const std::string& name));
 
 }  // namespace bench
+
+namespace bench {
+
+// Runs f in a child process of its own (a fresh saver each time) and
+// returns what it returned; a negative value when the child failed.
+// Must be called from a process that runs no session and no thread.
+double InChild(double (*f)());
+
+}  // namespace bench
