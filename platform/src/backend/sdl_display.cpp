@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kTitle = "Tessaly";
 constexpr int kButtonNone = -1;
+constexpr Uint32 kWaitErrorPauseMs = 10;
 
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -154,6 +155,7 @@ public:
             }
             const int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
             if (got) Translate(ev, out);
+            else if (wait < 0) SDL_Delay(kWaitErrorPauseMs);   // a failing wait must not spin
         }
         return out.size() > before;
     }
