@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/src/internal/surface.h"
+#include "platform/src/module/module_client.h"
 #include "platform/src/module/module_host.h"
 
 using namespace plat::module;
@@ -23,18 +24,20 @@ public:
     plat::Surface screen{320, 200, 0};
     std::vector<PostRequest> posts;
     bool visible = true;
+    Box window{100, 50, 164, 82};
 
     WindowState Query(uint16_t hwnd) override {
         WindowState s;
         s.exists = hwnd == kWindow;
         s.visible = visible;
-        s.window = Box{100, 50, 164, 82};
+        s.window = window;
         s.client = s.window;
         return s;
     }
     void Blit(uint16_t, int x, int y, int w, int h, const uint32_t* pixels) override {
         for (int row = 0; row < h; row++)
-            for (int col = 0; col < w; col++) screen.row(50 + y + row)[100 + x + col] = pixels[row * w + col];
+            for (int col = 0; col < w; col++)
+                screen.row(window.top + y + row)[window.left + x + col] = pixels[row * w + col];
     }
     bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
         posts.push_back(PostRequest{hwnd, message, wParam, lParam});
@@ -103,6 +106,42 @@ TEST(ModuleHost, PixelsLandInTheClientAreaAtTheirPlace) {
     EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
 }
 
+TEST(ModuleHost, WhatTheModuleDrewArrivesWholeAcrossManyMessages) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+    FakeSaver saver;
+    saver.window = Box{0, 0, 320, 200};
+    ModuleHost host(-1, Channel(fds[0]), kWindow, saver);
+    Hello hello;
+    hello.hwnd = kWindow;
+    ASSERT_TRUE(host.Greet(hello));
+    Client client;
+    ASSERT_TRUE(client.Connect(fds[1], 1000));
+
+    // Noise is the worst case for runs: one run a pixel, many messages.
+    plat::Surface image(320, 200, 0);
+    uint32_t seed = 12345;
+    for (auto& p : image.pixels) p = (seed = seed * 1103515245 + 12345) >> 8 & 0xFFFFFF;
+    for (int x = 40; x < 200; x++) image.row(120)[x] = 0x00FF00;    // and one long run
+    // The module's side sends while the host reads, as two processes would.
+    auto drawAndWait = [&] {
+        client.SendChanges(kWindow, image);
+        auto wait = EncodeWait({true, 0});    // then it waits, as the runtime would next
+        send(fds[1], wait.data(), wait.size(), 0);
+    };
+    std::thread module(drawAndWait);
+    host.Service(0);
+    module.join();
+    EXPECT_EQ(host.state(), ModuleHost::State::Waiting);
+    EXPECT_EQ(saver.screen.pixels, image.pixels);
+
+    // Then only what changed goes, and lands where it belongs.
+    image.row(199)[319] = 0x123456;
+    client.SendChanges(kWindow, image);
+    host.Service(0);
+    EXPECT_EQ(saver.screen.pixels, image.pixels);
+}
+
 TEST(ModuleHost, WakesTheModuleOnceTheClockReachesItsTime) {
     Pair p;
     p.Send(EncodeWait({false, 500}));
@@ -165,6 +204,10 @@ TEST(ModuleHost, AnythingMalformedCutsTheModuleOff) {
         {"pixels wider than the client", EncodePixels({kWindow, 60, 0, 5, 1}, five)},
         {"pixels of the wrong count", EncodePixels({kWindow, 0, 0, 2, 2}, one)},
         {"no pixels", EncodePixels({kWindow, 0, 0, 0, 0}, {})},
+        {"a run of none", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(0).u32(0).data()},
+        {"a run past the rectangle", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(2).u32(0).data()},
+        {"a broken run", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(1).u16(0).data()},
+        {"more pixels than any window", Writer(Type::Pixels).u16(kWindow).u32(0).u16(0xFFFF).u16(0xFFFF).u16(1).u32(0).data()},
         {"pong without a ping", EncodeU32(Type::Pong, 1)},
         {"a saver's message", EncodeU32(Type::Wake, 5)},
         {"wait flag not 0 or 1", Writer(Type::WaitUntil).u8(2).u32(0).data()},

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace plat::module {
 namespace {
 
@@ -83,15 +86,21 @@ uint32_t Client::WaitUntil(std::optional<uint32_t> time) {
 
 void Client::SendRect(uint16_t hwnd, const Surface& image, const Rect& r) {
     // Whole rows per message, as many as fit.
-    int rowsPer = int(kMaxPixelsPerMessage / size_t(r.width()));
-    if (rowsPer < 1) rowsPer = 1;
-    for (int top = r.top; top < r.bottom; top += rowsPer) {
-        int bottom = top + rowsPer < r.bottom ? top + rowsPer : r.bottom;
-        scratch_.clear();
-        for (int y = top; y < bottom; y++)
-            scratch_.insert(scratch_.end(), image.row(y) + r.left, image.row(y) + r.right);
-        PixelsHeader h{hwnd, int16_t(r.left), int16_t(top), uint16_t(r.width()), uint16_t(bottom - top)};
-        Send(EncodePixels(h, scratch_));
+    const size_t worstRow = size_t(r.width()) * kRunSize;
+    int top = r.top;
+    while (top < r.bottom) {
+        Writer w(Type::Pixels);
+        w.reserve(kMaxMessage).u16(hwnd).i16(int16_t(r.left)).i16(int16_t(top)).u16(uint16_t(r.width()));
+        const size_t heightAt = w.size();
+        w.u16(0);    // the height, once known
+        int y = top;
+        while (y < r.bottom && (y == top || w.size() + worstRow <= kMaxMessage)) {
+            AppendRuns(w, image.row(y) + r.left, size_t(r.width()));
+            y++;
+        }
+        w.set16(heightAt, uint16_t(y - top));
+        Send(w.data());
+        top = y;
     }
 }
 
@@ -103,6 +112,7 @@ void Client::SendChanges(uint16_t hwnd, const Surface& image) {
         for (int y = band; y < end; y++) {
             const uint32_t* a = image.row(y);
             const uint32_t* b = sent_.row(y);
+            if (std::memcmp(a, b, size_t(image.width) * sizeof(uint32_t)) == 0) continue;
             int x = 0;
             while (x < left && a[x] == b[x]) x++;
             if (x < left) left = x;

@@ -47,7 +47,6 @@ private:
     Hello hello_;
     std::vector<uint8_t> buffer_;
     Surface sent_;      // what the saver has of the window
-    std::vector<uint32_t> scratch_;
 };
 
 // The client of this process; nullptr unless it runs as a module.

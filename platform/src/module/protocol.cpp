@@ -1,7 +1,7 @@
 // protocol.cpp - encoding and checked decoding of the module channel's messages.
 #include "protocol.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 
 namespace plat::module {
@@ -33,6 +33,11 @@ Writer& Writer::u8(uint8_t v) { data_.push_back(v); return *this; }
 Writer& Writer::u16(uint16_t v) {
     data_.push_back(uint8_t(v));
     data_.push_back(uint8_t(v >> 8));
+    return *this;
+}
+Writer& Writer::set16(size_t at, uint16_t v) {
+    data_.at(at) = uint8_t(v);
+    data_.at(at + 1) = uint8_t(v >> 8);
     return *this;
 }
 Writer& Writer::u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
@@ -202,12 +207,28 @@ std::vector<uint8_t> EncodeGetTime() { return Writer(Type::GetTime).data(); }
 
 bool ParseGetTime(std::span<const uint8_t> m) { return Expect(Type::GetTime, m).done(); }
 
+void AppendRuns(Writer& w, const uint32_t* pixels, size_t count) {
+    uint8_t run[kRunSize];
+    size_t i = 0;
+    while (i < count) {
+        uint32_t p = pixels[i] & 0xFFFFFF;
+        size_t n = 1;
+        while (i + n < count && n < 0xFFFF && (pixels[i + n] & 0xFFFFFF) == p) n++;
+        run[0] = uint8_t(n);
+        run[1] = uint8_t(n >> 8);
+        run[2] = uint8_t(p);
+        run[3] = uint8_t(p >> 8);
+        run[4] = uint8_t(p >> 16);
+        run[5] = 0;
+        w.bytes(run, sizeof run);
+        i += n;
+    }
+}
+
 std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels) {
     Writer w(Type::Pixels);
     w.u16(h.hwnd).i16(h.x).i16(h.y).u16(h.width).u16(h.height);
-    // The host is little-endian, as the wire is: the rows go as they are.
-    static_assert(std::endian::native == std::endian::little);
-    w.bytes(pixels.data(), pixels.size() * sizeof(uint32_t));
+    AppendRuns(w, pixels.data(), pixels.size());
     return w.data();
 }
 
@@ -220,15 +241,21 @@ std::optional<PixelsHeader> ParsePixels(std::span<const uint8_t> m, std::vector<
     h.width = r.u16();
     h.height = r.u16();
     size_t count = size_t(h.width) * h.height;
-    if (!r.ok() || count == 0 || count > kMaxPixelsPerMessage || r.remaining() != count * 4)
+    if (!r.ok() || count == 0 || count > kMaxPixelsPerMessage || r.remaining() % kRunSize != 0)
         return std::nullopt;
-    auto raw = r.bytes(count * 4);
     pixels.resize(count);
-    for (size_t i = 0; i < count; i++) {
-        const uint8_t* b = raw.data() + i * 4;
+    auto runs = r.bytes(r.remaining());
+    size_t filled = 0;
+    for (size_t at = 0; at < runs.size(); at += kRunSize) {
+        const uint8_t* b = runs.data() + at;
+        size_t n = size_t(b[0]) | size_t(b[1]) << 8;
         // The top byte carries nothing on the screen: it is dropped, not trusted.
-        pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+        uint32_t p = uint32_t(b[2]) | uint32_t(b[3]) << 8 | uint32_t(b[4]) << 16;
+        if (n == 0 || n > count - filled) return std::nullopt;
+        std::fill_n(pixels.data() + filled, n, p);
+        filled += n;
     }
+    if (filled != count) return std::nullopt;
     return h;
 }
 

@@ -27,8 +27,12 @@ inline constexpr uint16_t kProtocolVersion = 1;
 // stays below the socket's default send buffer.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
-// A Pixels message carries at most this many pixels.
-inline constexpr size_t kMaxPixelsPerMessage = (kMaxMessage - kHeaderSize - 10) / 4;
+// A Pixels message stands for at most this many pixels (its runs may be long).
+inline constexpr size_t kMaxPixelsPerMessage = size_t(1) << 22;
+// The bytes of one run: u16 count, u32 pixel.
+inline constexpr size_t kRunSize = 6;
+// The bytes of a Pixels message before its runs.
+inline constexpr size_t kPixelsHeaderSize = kHeaderSize + 10;
 // Texts of the Hello (command line, folders).
 inline constexpr size_t kMaxText = 4096;
 // The fixed descriptor a module finds its channel on, named by TESSALY_CHANNEL.
@@ -46,7 +50,8 @@ enum class Type : uint16_t {
     Ping = 6,         // u32 token
     // module -> saver
     QueryWindow = 16, // u16 hwnd                       -> WindowState
-    Pixels = 17,      // u16 hwnd, i16 x, i16 y, u16 w, u16 h, w*h u32 pixels 0x00RRGGBB
+    Pixels = 17,      // u16 hwnd, i16 x, i16 y, u16 w, u16 h, then runs (u16 count >= 1,
+                      // u32 pixel 0x00RRGGBB) that fill the rectangle row by row, exactly
                       // (client coordinates; no answer)
     Post = 18,        // u16 hwnd, u16 message, u16 wParam, i32 lParam -> PostResult
     GetTime = 19,     // (nothing)                      -> Time
@@ -104,6 +109,10 @@ public:
     Writer& text(const std::string& s);    // cut to kMaxText
     Writer& box(const Box& b);
     Writer& bytes(const void* data, size_t size);
+    Writer& reserve(size_t bytes) { data_.reserve(bytes); return *this; }
+    // Rewrites a 16-bit field written before, at byte offset `at`.
+    Writer& set16(size_t at, uint16_t v);
+    size_t size() const { return data_.size(); }
     const std::vector<uint8_t>& data() const { return data_; }
 private:
     std::vector<uint8_t> data_;
@@ -153,9 +162,10 @@ std::vector<uint8_t> EncodeWait(const WaitRequest& w);
 std::optional<WaitRequest> ParseWait(std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeGetTime();
 bool ParseGetTime(std::span<const uint8_t> m);
-// Pixels: rows of width pixels, top to bottom.  width * height must not
-// exceed kMaxPixelsPerMessage.
+// Pixels: rows of width pixels, top to bottom, as runs of one colour.
 std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels);
+// Appends the runs of pixels to a Pixels message being built.
+void AppendRuns(Writer& w, const uint32_t* pixels, size_t count);
 // The pixels are copied out (the message buffer may be unaligned).
 std::optional<PixelsHeader> ParsePixels(std::span<const uint8_t> m, std::vector<uint32_t>& pixels);
 
