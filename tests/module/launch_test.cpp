@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -227,4 +228,26 @@ TEST(LoadModule, TheModuleGetsItsCommandLineShowCommandAndTheWindow) {
     EXPECT_FALSE(s.RunUntilExit(2000));
     EXPECT_FALSE(Visible(s, SaverWindow));
     EXPECT_EQ(Children().size(), 1u);
+}
+
+TEST(RealClock, AModulePacedByTheClockFollowsTheSaversRealClock) {
+    SaverRun run(TESSALY_TEST_MODULES, "[Screen Saver.Tessaly]\nDemoPath=\\poller\n");
+    run.options.realClock = true;
+    Session s(SaverImage(), run.options);
+    auto started = std::chrono::steady_clock::now();
+    s.Start();
+    s.Wait(400);
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    uint32_t pixel = s.Screen().at(0, 0);
+    ASSERT_EQ(pixel & 0xFF, 1u) << "the module drew nothing";
+    int frames = int(pixel >> 16) | int((pixel >> 8) & 0xFF) << 8;
+    EXPECT_GT(frames, 0);
+    // A frame takes 16 ms of real time at least, however fast the host is.
+    EXPECT_LE(frames, int(elapsed.count()) / 16 + 1);
+
+    // It still answers its saver: woken, the saver waits for the module to end it.
+    s.Move(100, 100);
+    s.Move(120, 120);
+    ASSERT_TRUE(s.RunUntilExit(3000));
+    EXPECT_EQ(s.ExitCode(), 0);
 }

@@ -81,7 +81,23 @@ uint32_t Client::WaitUntil(std::optional<uint32_t> time) {
     w.time = time.value_or(0);
     auto t = ParseU32(Type::Wake, Request(EncodeWait(w), Type::Wake));
     if (!t) Lost();
+    yielded_ = false;
     return *t;
+}
+
+void Client::Yield() {
+    if (yielded_) return;
+    Send(EncodeYield());
+    yielded_ = true;
+}
+
+void Client::AnswerPings() {
+    while (channel_.Readable()) {
+        if (channel_.Receive(buffer_, 0) != Channel::Status::Message) Lost();
+        auto token = ParseU32(Type::Ping, buffer_);
+        if (!token) Lost();    // nothing else comes unasked
+        Send(EncodeU32(Type::Pong, *token));
+    }
 }
 
 void Client::SendRect(uint16_t hwnd, const Surface& image, const Rect& r) {

@@ -32,6 +32,11 @@ public:
     // Blocks until the saver's clock has reached time (or for ever, until
     // the saver ends); returns the saver's clock then.
     uint32_t WaitUntil(std::optional<uint32_t> time);
+    // Answers the pings that have come, without waiting (for a module that
+    // goes on by itself on the real clock and asks the saver nothing).
+    void AnswerPings();
+    // Tells the saver, once each time it was woken, that it goes on by itself.
+    void Yield();
     // Sends the parts of `image` (client pixels of the window) that differ
     // from what was sent before; the first time, from a black window.
     void SendChanges(uint16_t hwnd, const Surface& image);
@@ -47,6 +52,7 @@ private:
     Hello hello_;
     std::vector<uint8_t> buffer_;
     Surface sent_;      // what the saver has of the window
+    bool yielded_ = false;
 };
 
 // The client of this process; nullptr unless it runs as a module.

@@ -112,6 +112,12 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
     case Type::GetTime:
         if (!ParseGetTime(m)) return Handled::Malformed;
         channel_.Send(EncodeU32(Type::Time, now));
+        // A module that polls the clock is past its start: a moment is all it gets.
+        runDeadline_ = std::min(runDeadline_, MonotonicMs() + kRunBudgetMs);
+        return Handled::Ok;
+    case Type::Yield:
+        if (!ParseYield(m)) return Handled::Malformed;
+        runDeadline_ = MonotonicMs();    // it runs by itself: what it sends is taken as it comes
         return Handled::Ok;
     case Type::WaitUntil: {
         auto w = ParseWait(m);

@@ -1,11 +1,13 @@
 // module_runtime.cpp - a module's process: its driver is the saver.
 //
-// The module runs as the platform's task.  Where it hands over (it waits
-// in GetMessage, or a PeekMessage found nothing), this driver sends what it
-// drew, then asks the saver to wake it when the clock reaches its next
-// timer, and moves the module's clock to the saver's before it goes on.
-// So the module follows the saver's clock, virtual or real, and never
-// spins while it waits.
+// The module runs as the platform's task, on its saver's clock: the same
+// kind (virtual or real), reading the same time.  Where the module hands
+// over (it waits in GetMessage, or a PeekMessage found nothing), this
+// driver sends what it drew; then a waiting module asks the saver to wake
+// it when the clock reaches its next timer (so it never spins while it
+// waits, and on the virtual clock the saver's clock moves it along), and a
+// polling one brings the virtual clock along, or on the real clock just
+// answers the saver's pings and goes on.
 #include "module_runtime.h"
 
 #include <cstdio>
@@ -56,8 +58,10 @@ int RunModuleProcess(const ModuleImage& image) {
     ResetSystem();
     SetWindowsDirectory(hello.windowsDir);
     SetRootDirectory(hello.root);
-    clock::Reset(false);
-    clock::AdvanceTo(hello.now);
+    // The saver's clock, virtual or real, reading what the saver's reads.
+    clock::Reset(hello.realClock);
+    if (hello.realClock) clock::SetRealNow(hello.now);
+    else clock::AdvanceTo(hello.now);
     TheScreen().surface = Surface(hello.screenWidth, hello.screenHeight, 0);
     module::SetActiveClient(&client);
 
@@ -68,13 +72,15 @@ int RunModuleProcess(const ModuleImage& image) {
 
     while (!task::Exited()) {
         remote::FlushRemoteWindows();
-        uint32_t now;
-        if (task::LastWait() == task::Wait::Polling) {
-            now = client.Now();    // it goes on by itself: only the clock is brought along
+        if (task::LastWait() != task::Wait::Polling) {
+            uint32_t now = client.WaitUntil(user::NextTimerDue(0, 0, 0));
+            clock::AdvanceTo(now);
+        } else if (hello.realClock) {
+            client.Yield();          // it goes on by itself, on the real clock
+            client.AnswerPings();
         } else {
-            now = client.WaitUntil(user::NextTimerDue(0, 0, 0));
+            clock::AdvanceTo(client.Now());    // it goes on by itself: the clock is brought along
         }
-        clock::AdvanceTo(now);
         task::Resume();
     }
     remote::FlushRemoteWindows();

@@ -16,6 +16,7 @@ UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
     start.screenWidth = uint16_t(GetSystemMetrics(SM_CXSCREEN));
     start.screenHeight = uint16_t(GetSystemMetrics(SM_CYSCREEN));
     start.now = clock::Now();
+    start.realClock = clock::IsReal();
     start.windowsDir = WindowsDirectory();
     start.root = RootDirectory();
     return StartModule(start);

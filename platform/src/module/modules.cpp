@@ -185,6 +185,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
     hello.screenWidth = start.screenWidth;
     hello.screenHeight = start.screenHeight;
     hello.now = start.now;
+    hello.realClock = start.realClock;
     hello.commandLine = start.commandLine;
     hello.windowsDir = start.windowsDir;
     hello.root = start.root;

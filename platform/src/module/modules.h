@@ -21,6 +21,7 @@ struct ModuleStart {
     INT show = SW_SHOWNORMAL;    // the parameter block's show command
     uint16_t screenWidth = 640, screenHeight = 480;
     uint32_t now = 0;            // the saver's clock
+    bool realClock = false;      // and whether it is the real one
     std::string windowsDir, root;
 };
 

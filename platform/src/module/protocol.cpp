@@ -11,7 +11,7 @@ bool KnownType(uint16_t t) {
     switch (Type(t)) {
     case Type::Hello: case Type::WindowState: case Type::PostResult: case Type::Time:
     case Type::Wake: case Type::Ping: case Type::QueryWindow: case Type::Pixels:
-    case Type::Post: case Type::GetTime: case Type::WaitUntil: case Type::Pong:
+    case Type::Post: case Type::GetTime: case Type::WaitUntil: case Type::Pong: case Type::Yield:
         return true;
     }
     return false;
@@ -107,7 +107,7 @@ std::optional<Type> TypeOf(std::span<const uint8_t> m) { return Reader(m).type()
 
 std::vector<uint8_t> EncodeHello(const Hello& h) {
     Writer w(Type::Hello);
-    w.u16(h.version).u16(h.hwnd).i16(h.show).u16(h.screenWidth).u16(h.screenHeight).u32(h.now);
+    w.u16(h.version).u16(h.hwnd).i16(h.show).u16(h.screenWidth).u16(h.screenHeight).u32(h.now).u8(h.realClock);
     w.text(h.commandLine).text(h.windowsDir).text(h.root);
     return w.data();
 }
@@ -121,10 +121,12 @@ std::optional<Hello> ParseHello(std::span<const uint8_t> m) {
     h.screenWidth = r.u16();
     h.screenHeight = r.u16();
     h.now = r.u32();
+    uint8_t real = r.u8();
     h.commandLine = r.text();
     h.windowsDir = r.text();
     h.root = r.text();
-    if (!r.done() || h.version != kProtocolVersion) return std::nullopt;
+    if (!r.done() || h.version != kProtocolVersion || real > 1) return std::nullopt;
+    h.realClock = real == 1;
     return h;
 }
 
@@ -206,6 +208,10 @@ std::optional<WaitRequest> ParseWait(std::span<const uint8_t> m) {
 std::vector<uint8_t> EncodeGetTime() { return Writer(Type::GetTime).data(); }
 
 bool ParseGetTime(std::span<const uint8_t> m) { return Expect(Type::GetTime, m).done(); }
+
+std::vector<uint8_t> EncodeYield() { return Writer(Type::Yield).data(); }
+
+bool ParseYield(std::span<const uint8_t> m) { return Expect(Type::Yield, m).done(); }
 
 void AppendRuns(Writer& w, const uint32_t* pixels, size_t count) {
     uint8_t run[kRunSize];

@@ -42,7 +42,8 @@ inline constexpr const char* kChannelVariable = "TESSALY_CHANNEL";
 enum class Type : uint16_t {
     // saver -> module
     Hello = 1,        // u16 version, u16 hwnd, i16 show, u16 screenW, u16 screenH, u32 now,
-                      // text commandLine, text windowsDir, text root  (text = u16 length + bytes)
+                      // u8 realClock, text commandLine, text windowsDir, text root
+                      // (text = u16 length + bytes)
     WindowState = 2,  // u8 exists, u8 visible, i16 x4 window rect (screen), i16 x4 client rect (screen)
     PostResult = 3,   // u8 posted
     Time = 4,         // u32 now
@@ -57,6 +58,7 @@ enum class Type : uint16_t {
     GetTime = 19,     // (nothing)                      -> Time
     WaitUntil = 20,   // u8 forever, u32 time           -> Wake, once the clock has reached time
     Pong = 21,        // u32 token
+    Yield = 22,       // (nothing; no answer): it goes on by itself, do not wait for it
 };
 
 struct Hello {
@@ -65,6 +67,7 @@ struct Hello {
     int16_t show = 0;
     uint16_t screenWidth = 0, screenHeight = 0;
     uint32_t now = 0;
+    bool realClock = false;     // the saver runs on the real clock (else the virtual one)
     std::string commandLine, windowsDir, root;
 };
 
@@ -162,6 +165,8 @@ std::vector<uint8_t> EncodeWait(const WaitRequest& w);
 std::optional<WaitRequest> ParseWait(std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeGetTime();
 bool ParseGetTime(std::span<const uint8_t> m);
+std::vector<uint8_t> EncodeYield();
+bool ParseYield(std::span<const uint8_t> m);
 // Pixels: rows of width pixels, top to bottom, as runs of one colour.
 std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels);
 // Appends the runs of pixels to a Pixels message being built.

@@ -51,6 +51,8 @@ void Reset(bool real) {
     s.realRepeats = 0;
 }
 
+void SetRealNow(uint32_t ms) { S().start = std::chrono::steady_clock::now() - std::chrono::milliseconds(ms); }
+
 bool IsReal() { return S().real; }
 
 uint32_t Now() { return S().real ? RealNow() : S().now; }

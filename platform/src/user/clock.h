@@ -10,6 +10,8 @@
 namespace plat::clock {
 
 void Reset(bool real);
+// Real clock: it reads ms now (a module's process follows its saver's clock).
+void SetRealNow(uint32_t ms);
 bool IsReal();
 uint32_t Now();                 // the clock as the platform stamps messages (no busy-read step)
 uint32_t ProgramRead();         // timeGetTime: the busy-read rule applies
