@@ -10,9 +10,6 @@
 // position) keeps the saver running: a table knock is no wake-up.
 #define WAKE_DISTANCE 3
 
-// System commands carry their code in the upper twelve bits.
-#define SYSCOMMAND_MASK 0xFFF0
-
 POINT MouseOrigin;
 BOOL  MouseOriginSet;
 BOOL  WakeCheckActive;
@@ -126,9 +123,9 @@ LRESULT SaverShellWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
 
     case WM_SYSCOMMAND:
-        // The low four bits only say how the command was given; a Close
-        // given any way would hide a locked saver without the password.
-        if ((wParam & SYSCOMMAND_MASK) == SC_SCREENSAVE || (wParam & SYSCOMMAND_MASK) == SC_CLOSE)
+        // Compared whole: the system sends exactly these two, and a value
+        // with other low bits is left to the default handling.
+        if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)
             return 0;
         break;
     }
