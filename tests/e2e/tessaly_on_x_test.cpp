@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,25 @@ protected:
         dir_ = tmpl;
         fs::create_directories(dir_ / "windows");
         fs::create_directories(dir_ / "c");   // drive C: holds no demo module: the saver shows its own line
-        WriteFile(dir_ / "lsan.supp", e2e::kLeakSuppressions);
+        PrepareLeakOptions();
+    }
+
+    // The leak checker's options for the program (in a sanitizer build): the
+    // caller's, with our suppressions added to any file they name.
+    void PrepareLeakOptions() {
+        const char* given = std::getenv("LSAN_OPTIONS");
+        std::string options = given ? given : "", suppressions = e2e::kLeakSuppressions;
+        const std::string key = "suppressions=";
+        if (const size_t at = options.find(key); at != std::string::npos) {
+            const size_t end = std::min(options.find(':', at), options.size());
+            std::string path = options.substr(at + key.size(), end - at - key.size());
+            if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+            suppressions += "\n" + ReadFile(path) + "\n";
+            options.erase(at, end < options.size() ? end - at + 1 : end - at);
+        }
+        WriteFile(dir_ / "lsan.supp", suppressions);
+        if (!options.empty() && options.back() != ':') options += ':';
+        leakOptions_ = options + key + (dir_ / "lsan.supp").string();
     }
 
     void TearDown() override {
@@ -90,12 +109,9 @@ protected:
     }
 
     std::vector<std::string> Environment(const std::string& display) const {
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string leakOptions = std::string(lsan && *lsan ? lsan + std::string(":") : "") +
-                                        "suppressions=" + (dir_ / "lsan.supp").string();
         return {"TESSALY_DISPLAY=" + display, "TESSALY_WINDIR=" + (dir_ / "windows").string(),
                 "TESSALY_ROOT=" + (dir_ / "c").string(), "TESSALY_TRACE=" + (dir_ / display).string() + ".trace",
-                "LSAN_OPTIONS=" + leakOptions};
+                "LSAN_OPTIONS=" + leakOptions_};
     }
 
     // How often the running program has handled a message so far, by the
@@ -140,6 +156,7 @@ protected:
     fs::path dir_;
     e2e::Child program_;
     int misses_ = 0;
+    std::string leakOptions_;
 };
 
 // The saver covers the screen: (almost) all black, no white root showing but
