@@ -16,6 +16,12 @@ constexpr int kStartBudgetMs = 2000;
 
 bool Due(uint32_t now, uint32_t at) { return int32_t(now - at) >= 0; }
 
+// Whether the child has ended, leaving it to be reaped.
+bool HasExited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
 }  // namespace
 
 ModuleHost::ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services)
@@ -47,19 +53,13 @@ void ModuleHost::Reap(bool terminateFirst) {
     state_ = State::Ended;
     if (pid_ <= 0) return;
     // The module runs in a process group of its own, so that whatever it
-    // started itself ends with it.
+    // started itself ends with it.  The group is signalled only while the
+    // module is not yet reaped: until then its id cannot name anyone else.
     if (terminateFirst) {
         kill(-pid_, SIGTERM);
         kill(pid_, SIGTERM);
-        int64_t until = MonotonicMs() + kTermGraceMs;
-        for (;;) {
-            pid_t r = waitpid(pid_, nullptr, WNOHANG);
-            if (r == pid_ || (r < 0 && errno == ECHILD)) {
-                kill(-pid_, SIGKILL);
-                pid_ = -1;
-                return;
-            }
-            if (MonotonicMs() >= until) break;
+        const int64_t until = MonotonicMs() + kTermGraceMs;
+        while (!HasExited(pid_) && MonotonicMs() < until) {
             timespec pause{0, 2 * 1000 * 1000};
             nanosleep(&pause, nullptr);
         }
