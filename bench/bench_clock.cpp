@@ -29,6 +29,7 @@
 #include "platform/src/internal/backend.h"
 #include "platform/src/internal/surface.h"
 #include "platform/src/user/task.h"
+#include "saver/saver.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
     plat::Session session(plat::ProgramImage(), o);
     session.UseBackend(std::move(backend));
 
-    std::vector<double> intervalsMs;
+    std::vector<double> intervalsMs;    // as the driver sees the frames hand over
+    std::vector<double> ticksMs;        // as the program's frame wait kept them (LastFrameTick)
     int64_t cpuUs = 0, wallNs = 0;
     for (auto _ : state) {
         session.Start();
@@ -77,12 +79,15 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         const int64_t cpu0 = bench::ProcessCpuMicros();
         const int64_t wall0 = bench::NowNanos();
         int64_t last = 0;
+        DWORD lastTick = 0;
         for (;;) {
             plat::task::Resume();
             const int64_t now = bench::NowNanos();
             if (plat::task::LastWait() == plat::task::Wait::Polling) {
                 if (last) intervalsMs.push_back(double(now - last) / 1e6);
+                if (last) ticksMs.push_back(double(LastFrameTick - lastTick));
                 last = now;
+                lastTick = LastFrameTick;
             }
             if (screen.HasDamage()) b->Present(screen.surface, screen.TakeDamage());
             events.clear();
@@ -103,6 +108,8 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         100.0 * double(std::count_if(intervalsMs.begin(), intervalsMs.end(),
                                      [](double v) { return v >= 15.5 && v < 17.5; })) /
         double(intervalsMs.size());
+    state.counters["tick_p99_ms"] = Percentile(ticksMs, 0.99);
+    state.counters["tick_max_ms"] = *std::max_element(ticksMs.begin(), ticksMs.end());
     state.counters["cpu_pct_of_core"] = 100.0 * double(cpuUs) * 1000.0 / double(wallNs);
 }
 

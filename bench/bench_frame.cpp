@@ -94,7 +94,7 @@ void Register(const std::string& name) {
             benchmark::RegisterBenchmark(("BM_FallbackFrame/" + name).c_str(), BM_FallbackFrame, c)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(5)
+                ->Repetitions(9)
                 ->ReportAggregatesOnly(true);
 }
 
