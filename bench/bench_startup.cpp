@@ -11,6 +11,9 @@
 // mode (its size is the host screen's).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 #include <string>
 
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kSamples = 20;
+constexpr double kCounterScale = 1e3;    // the median and max counters are in milliseconds
 
 bool g_startDemo;
 
@@ -47,7 +51,7 @@ bool Covered(const plat::Surface& s) {
 }
 
 template <bool sdl, bool startDemo, int width = 640, int height = 480>
-double OneStart() {
+bench::Sample OneStart() {
     g_startDemo = startDemo;
     static plat::ModuleImage image = [] {
         plat::ModuleImage copy = plat::ProgramImage();
@@ -65,7 +69,7 @@ double OneStart() {
         plat::BackendOptions bo;
         bo.fullScreen = true;
         backend = plat::MakeSdlBackend(bo, error);
-        if (!backend) return -1;
+        if (!backend) return {-1, 0};
         o.headless = false;
         o.realClock = true;
     } else {
@@ -80,20 +84,25 @@ double OneStart() {
     plat::Screen& screen = plat::TheScreen();
     b->Present(screen.surface, screen.TakeDamage());
     const int64_t t1 = bench::NowNanos();
-    if (!SaverWindow || !IsWindowVisible(SaverWindow) || !Covered(screen.surface)) return -1;
-    return double(t1 - t0) / 1e9;
+    if (!SaverWindow || !IsWindowVisible(SaverWindow) || !Covered(screen.surface)) return {-1, 0};
+    return {double(t1 - t0) / 1e9, 0};
 }
 
-void BM_StartUp(benchmark::State& state, double (*sample)(), bool sdl) {
+void BM_StartUp(benchmark::State& state, bench::Sample (*sample)(), bool sdl) {
     if (sdl) {
         std::string reason;
         if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
     }
+    std::vector<double> samples;
     for (auto _ : state) {
-        const double seconds = bench::InChild(sample);
+        const double seconds = bench::InChild(sample).seconds;
         if (seconds < 0) return state.SkipWithError("the saver did not cover the screen");
         state.SetIterationTime(seconds);
+        samples.push_back(seconds * kCounterScale);
     }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median"] = samples[samples.size() / 2];
+    state.counters["max"] = samples.back();
 }
 
 #define START_UP(name, sdl, ...)                                                                    \

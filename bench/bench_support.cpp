@@ -109,25 +109,26 @@ int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
 
 namespace bench {
 
-double InChild(double (*f)()) {
+Sample InChild(Sample (*f)()) {
+    const Sample failed{-1, 0};
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) return failed;
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child < 0) return -1;
+    if (child < 0) return failed;
     if (child == 0) {
         close(fds[0]);
-        const double v = f();
+        const Sample v = f();
         const ssize_t n = write(fds[1], &v, sizeof v);
         _exit(n == ssize_t(sizeof v) ? 0 : 1);
     }
     close(fds[1]);
-    double v = -1;
+    Sample v = failed;
     const ssize_t n = read(fds[0], &v, sizeof v);
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (n != ssize_t(sizeof v) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (n != ssize_t(sizeof v) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return failed;
     return v;
 }
 

@@ -54,9 +54,15 @@ int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
 
 namespace bench {
 
+// A measurement taken in a child process: seconds < 0 when it failed.
+struct Sample {
+    double seconds;
+    double extra;    // a second figure of the same run, if the benchmark has one
+};
+
 // Runs f in a child process of its own (a fresh saver each time) and
-// returns what it returned; a negative value when the child failed.
-// Must be called from a process that runs no session and no thread.
-double InChild(double (*f)());
+// returns what it returned; seconds < 0 when the child failed.  Must be
+// called from a process that runs no session and no thread.
+Sample InChild(Sample (*f)());
 
 }  // namespace bench
