@@ -75,8 +75,8 @@ BOOL TestTypedPassword(LPSTR typed)
 {
     char stored[PASSWORD_BUFFER];
 
-    ScramblePassword(typed);
     ReadStoredPassword(stored);
+    ScramblePassword(typed);
     return lstrcmpi(stored, typed) == 0;
 }
 
