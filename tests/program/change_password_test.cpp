@@ -201,6 +201,7 @@ TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
 
     const std::string helpTitle = "Help - control.hlp";
     EXPECT_NE(s.WindowsJson().find(helpTitle), std::string::npos);
+    EXPECT_NE(s.WindowsJson().find("Topic: 9000"), std::string::npos);
     s.Key(VK_ESCAPE);
     EXPECT_EQ(s.WindowsJson().find(helpTitle), std::string::npos);    // asked to quit
     EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
