@@ -77,6 +77,7 @@ bench::Sample OneStart() {
         o.screenHeight = height;
         backend = plat::MakeHeadlessBackend(plat::BackendOptions{width, height});
     }
+    const int64_t opened = bench::NowNanos();
     plat::Backend* b = backend.get();
     plat::Session session(image, o);
     session.UseBackend(std::move(backend));
@@ -85,7 +86,7 @@ bench::Sample OneStart() {
     b->Present(screen.surface, screen.TakeDamage());
     const int64_t t1 = bench::NowNanos();
     if (!SaverWindow || !IsWindowVisible(SaverWindow) || !Covered(screen.surface)) return {-1, 0};
-    return {double(t1 - t0) / 1e9, 0};
+    return {double(t1 - t0) / 1e9, double(opened - t0) / 1e9};
 }
 
 void BM_StartUp(benchmark::State& state, bench::Sample (*sample)(), bool sdl) {
@@ -93,16 +94,19 @@ void BM_StartUp(benchmark::State& state, bench::Sample (*sample)(), bool sdl) {
         std::string reason;
         if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
     }
-    std::vector<double> samples;
+    std::vector<double> samples, opening;    // opening: the display backend's share
     for (auto _ : state) {
-        const double seconds = bench::InChild(sample).seconds;
-        if (seconds < 0) return state.SkipWithError("the saver did not cover the screen");
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * kCounterScale);
+        const bench::Sample s = bench::InChild(sample);
+        if (s.seconds < 0) return state.SkipWithError("the saver did not cover the screen");
+        state.SetIterationTime(s.seconds);
+        samples.push_back(s.seconds * kCounterScale);
+        opening.push_back(s.extra * kCounterScale);
     }
     std::sort(samples.begin(), samples.end());
+    std::sort(opening.begin(), opening.end());
     state.counters["median"] = samples[samples.size() / 2];
     state.counters["max"] = samples.back();
+    state.counters["median_display_open"] = opening[opening.size() / 2];
 }
 
 #define START_UP(name, sdl, ...)                                                                    \
