@@ -131,15 +131,17 @@ TEST(Window, TopmostBandAndOwnedWindowsAboveTheirOwner) {
     };
     Session s(Image(), Options());
     s.Start();
-    HWND atDialog = 0, atNormal = 0, first = 0;
+    HWND atDialog = 0, atNormal = 0, first = 0, desktopChild = 0;
     s.Call([&] {
         atDialog = WindowFromPoint(POINT{250, 250});
         atNormal = WindowFromPoint(POINT{20, 20});
         first = GetWindow(saver, GW_HWNDFIRST);
+        desktopChild = GetWindow(GetDesktopWindow(), GW_CHILD);
     });
     EXPECT_EQ(atDialog, dialog) << "an owned window joins its owner's band, above it";
     EXPECT_EQ(atNormal, saver) << "a normal window never rises above a topmost one";
     EXPECT_EQ(first, dialog);
+    EXPECT_EQ(desktopChild, dialog) << "the desktop's first child is the top of the z-order";
     // Nothing of the normal window shows; the dialog shows whole.
     EXPECT_TRUE(plat::VisibleRects(normal, true).empty());
     auto shown = plat::VisibleRects(dialog, false);

@@ -397,6 +397,9 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
+    // The desktop's children are the top-level windows, top of the z-order first.
+    if (hwnd == GetDesktopWindow() && relation == GW_CHILD)
+        return TopLevels().empty() ? 0 : TopLevels().front();
     Window* w = Find(hwnd);
     if (!w) return 0;
     if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
