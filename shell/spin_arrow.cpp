@@ -70,10 +70,11 @@ static void PaintSpinArrow(HWND hwnd)
     SelectObject(dc, oldPen);
     DeleteObject(textPen);
     DeleteObject(textBrush);
-    EndPaint(hwnd, &ps);
 
-    // Painting draws both halves plain; a press still held keeps its highlight.
-    RedrawArrowHighlight(hwnd);
+    // A press still held keeps its highlight, in client pixels again.
+    SetMapMode(dc, MM_TEXT);
+    RedrawArrowHighlight(hwnd, dc);
+    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK ARROWCONTROLPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -72,10 +72,18 @@ static void RemoveHighlight(HWND hwnd)
     HighlightedHalf = HALF_NONE;
 }
 
-void RedrawArrowHighlight(HWND hwnd)
+// Through the paint context, which is clipped to what was repainted: the
+// part of the half that the paint left alone is still inverted.
+void RedrawArrowHighlight(HWND hwnd, HDC paintDc)
 {
-    if (ArrowPressMessage && hwnd == ArrowPressedWindow && HighlightedHalf != HALF_NONE)
-        InvertHalf(hwnd, HighlightedHalf);
+    RECT rect;
+
+    if (!ArrowPressMessage || hwnd != ArrowPressedWindow || HighlightedHalf == HALF_NONE)
+        return;
+    CopyRect(&rect, HighlightedHalf == HALF_UPPER ? &UpperHalfRect : &LowerHalfRect);
+    ScreenToClient(hwnd, (LPPOINT)&rect.left);
+    ScreenToClient(hwnd, (LPPOINT)&rect.right);
+    InvertRect(paintDc, &rect);
 }
 
 static void SendArrowCode(HWND hwnd, UINT code)

@@ -14,4 +14,6 @@ void ArrowJump(HWND hwnd, INT base);
 // control destroyed): ends it as the release would, sending SB_ENDSCROLL
 // only when notify is set.
 void ArrowTrackingLost(HWND hwnd, BOOL notify);
-void RedrawArrowHighlight(HWND hwnd);
+// Painting draws both halves plain: inverts the highlighted half again
+// within the paint context, in client pixels.
+void RedrawArrowHighlight(HWND hwnd, HDC paintDc);

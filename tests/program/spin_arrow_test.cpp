@@ -217,8 +217,18 @@ TEST(SpinArrow, TheRepeatAndTheHighlightFollowTheCursor) {
         UpdateWindow(tall);
     });
     EXPECT_NE(spin.Pixel(TALL, 1, 3), face);
+    // So does a paint of a part of the half only: what it didn't repaint
+    // stays inverted.
+    spin.s.Call([&] {
+        RECT top = {0, 0, 16, 3};
+        InvalidateRect(tall, &top, TRUE);
+        UpdateWindow(tall);
+    });
+    EXPECT_NE(spin.Pixel(TALL, 1, 1), face);
+    EXPECT_NE(spin.Pixel(TALL, 1, 5), face);
     spin.s.Release(Button::Right);
     EXPECT_EQ(spin.Pixel(TALL, 1, 3), face);
+    EXPECT_EQ(spin.Pixel(TALL, 1, 5), face);
     EXPECT_EQ(spin.Codes().back(), (UINT)SB_ENDSCROLL);
 }
 
