@@ -199,7 +199,10 @@ void CALLBACK ArrowRepeatTimerProc(HWND hwnd, UINT msg, UINT timerId, DWORD time
 
 void ArrowMouseMove(HWND hwnd)
 {
-    if (!ArrowPressMessage)
+    // Under the capture every move comes from the pressed control; without
+    // it a move over another control must not touch the highlight, which
+    // only the pressed control can take away again.
+    if (!ArrowPressMessage || hwnd != ArrowPressedWindow)
         return;
 
     INT hit = ArrowHitTest();

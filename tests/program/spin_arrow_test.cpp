@@ -281,6 +281,26 @@ TEST(SpinArrow, ALostCaptureEndsTheTracking) {
     EXPECT_EQ(spin.Codes(), (Codes{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
 }
 
+// Moves that reach another control once the capture is gone leave the
+// pressed control's highlight to the end of its tracking, which removes it.
+TEST(SpinArrow, ALostCaptureTakesTheHighlightAwayWhateverTheCursorCrosses) {
+    Spin spin;
+    const uint32_t face = spin.Pixel(TALL, 1, 3);
+    spin.MoveTo(TALL, 3);
+    spin.s.Press(Button::Left);
+    ASSERT_NE(spin.Pixel(TALL, 1, 3), face);
+    spin.s.Call([] { ReleaseCapture(); });
+    spin.MoveTo(SHORT, 3);
+    spin.MoveTo(SHORT, 12);
+    spin.s.Wait(200);
+    EXPECT_EQ(spin.Pixel(TALL, 1, 3), face);
+    EXPECT_EQ(spin.Pixel(SHORT, 1, 3), face);
+    EXPECT_EQ(spin.Pixel(SHORT, 1, 12), face);
+    spin.s.Release(Button::Left);
+    spin.s.Click(Button::Left);
+    EXPECT_EQ(spin.Codes(), (Codes{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
 TEST(SpinArrow, DestroyingThePressedControlEndsTheTracking) {
     Spin spin;
     spin.MoveTo(TALL, 3);
