@@ -1,9 +1,14 @@
-// bench_support.cpp - folders, images, clocks for the benchmarks.
+// bench_support.cpp - folders, images, clocks and child processes for the
+// benchmarks.
 #include "bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,16 +68,6 @@ bool HaveDisplay(std::string& reason) {
 #endif
 }
 
-}  // namespace bench
-
-#include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-
-namespace bench {
-
 namespace {
 int RunHere(int argc, char** argv, const std::string& name, void (*register_case)(const std::string&)) {
     register_case(name);
@@ -104,10 +99,6 @@ int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
     }
     return status;
 }
-
-}  // namespace bench
-
-namespace bench {
 
 Sample InChild(Sample (*f)()) {
     const Sample failed{-1, 0};

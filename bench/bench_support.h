@@ -1,6 +1,6 @@
-// bench_support.h - what the benchmarks share: private folders, the
-// saver's image, a session of a small program of the benchmark's own, and
-// process CPU time.
+// bench_support.h - what the benchmarks share: private folders, images of
+// small programs, clocks, and processes of their own for the benchmarks
+// that run the saver.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,6 @@ int64_t NowNanos();
 // Whether a display for the SDL backend is there; why not in reason.
 bool HaveDisplay(std::string& reason);
 
-}  // namespace bench
-
-namespace bench {
-
 // The saver's static data lives for the whole process, so each benchmark
 // that runs the saver runs in a process of its own.  With
 // TESSALY_BENCH_CASE set, only that case is registered and run here;
@@ -49,10 +45,6 @@ namespace bench {
 // other.  register_case registers the benchmarks of one case.
 int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
              void (*register_case)(const std::string& name));
-
-}  // namespace bench
-
-namespace bench {
 
 // A measurement taken in a child process: seconds < 0 when it failed.
 struct Sample {
