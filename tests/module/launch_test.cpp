@@ -115,12 +115,15 @@ TEST(SampleModule, NeverDrawsOverThePasswordPrompt) {
     s.Key('A');
     HWND prompt = s.ActiveWindow();
     ASSERT_NE(prompt, SaverWindow);
-    plat::Rect r;
+    plat::Rect r, edit;
     ASSERT_TRUE(plat::WindowScreenRects(prompt, &r, nullptr));
+    // The password edit may show a caret of its own: only the rest is compared.
+    ASSERT_TRUE(plat::WindowScreenRects(s.FocusWindow(), &edit, nullptr));
     auto crop = [&] {
         std::vector<uint32_t> out;
         for (int y = r.top; y < r.bottom; y++)
-            for (int x = r.left; x < r.right; x++) out.push_back(s.Screen().at(x, y));
+            for (int x = r.left; x < r.right; x++)
+                if (!edit.contains(x, y)) out.push_back(s.Screen().at(x, y));
         return out;
     };
     std::vector<uint32_t> before = crop();
