@@ -14,12 +14,12 @@ namespace {
 
 constexpr long kStaticDataBudget = 4096;
 
-std::vector<std::string> ProgramObjects() {
+std::vector<std::string> Objects(const std::string& joined, bool programOnly) {
     std::vector<std::string> objects;
-    std::stringstream all(TESSALY_PROGRAM_OBJECTS);
+    std::stringstream all(joined);
     std::string path;
     while (std::getline(all, path, ':'))
-        if (path.find("/shell/") != std::string::npos || path.find("/saver/") != std::string::npos)
+        if (!programOnly || path.find("/shell/") != std::string::npos || path.find("/saver/") != std::string::npos)
             objects.push_back(path);
     return objects;
 }
@@ -35,6 +35,8 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // Static data: what the program keeps in memory besides its code, written
 // or not (initialised data, zeroed data, constants and string literals,
 // tables of addresses).  Code, unwind tables, notes and debug information
@@ -43,20 +45,6 @@ bool IsStaticData(const std::string& section) {
     for (const char* prefix : {".data", ".bss", ".rodata", ".tbss", ".tdata"})
         if (section.rfind(prefix, 0) == 0) return true;
     return false;
-}
-
-// Per object and section, the bytes of static data, from `size -A`.
-std::map<std::string, long> StaticDataOf(const std::string& object) {
-    std::map<std::string, long> sections;
-    std::istringstream lines(Output(std::string(TESSALY_SIZE_TOOL) + " -A '" + object + "'"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        long bytes = 0;
-        if (fields >> name >> bytes && IsStaticData(name) && bytes > 0) sections[name] += bytes;
-    }
-    return sections;
 }
 
 bool IsAllocator(const std::string& symbol) {
@@ -69,49 +57,71 @@ bool IsAllocator(const std::string& symbol) {
     return false;
 }
 
-TEST(ProgramFootprint, StaticDataStaysWithinFourKilobytes) {
-#ifdef TESSALY_INSTRUMENTED_BUILD
-    GTEST_SKIP() << "instrumented builds add data of their own";
-#endif
-    const auto objects = ProgramObjects();
-    ASSERT_GE(objects.size(), 10u) << "the program's objects were not found";
-    long total = 0;
-    std::ostringstream report;
-    for (const std::string& object : objects) {
-        for (const auto& [section, bytes] : StaticDataOf(object)) {
-            total += bytes;
-            report << "  " << object.substr(object.find_last_of('/') + 1) << " " << section << " " << bytes << "\n";
-        }
-    }
-    EXPECT_GT(total, 0) << "no static data found: is `size -A` working?";
-    EXPECT_LE(total, kStaticDataBudget) << "static data of the program, by object and section:\n" << report.str();
-}
+struct Footprint {
+    long staticBytes = 0;
+    std::string bySection;                 // "object section bytes" lines
+    size_t undefinedSymbols = 0;
+    std::vector<std::string> allocators;   // "object: symbol"
+};
 
-TEST(ProgramFootprint, NothingReachesTheHeap) {
-#ifdef TESSALY_INSTRUMENTED_BUILD
-    GTEST_SKIP() << "instrumented builds call allocators of their own";
-#endif
-    const auto objects = ProgramObjects();
-    ASSERT_GE(objects.size(), 10u) << "the program's objects were not found";
-    std::vector<std::string> found;
-    size_t undefined = 0;
+// From `size -A` (sections) and `nm -u` (undefined symbols) of each object.
+Footprint FootprintOf(const std::vector<std::string>& objects) {
+    Footprint f;
     for (const std::string& object : objects) {
-        std::istringstream lines(Output(std::string(TESSALY_NM_TOOL) + " -u '" + object + "'"));
+        std::istringstream sections(Output(std::string(TESSALY_SIZE_TOOL) + " -A '" + object + "'"));
         std::string line;
-        while (std::getline(lines, line)) {
+        while (std::getline(sections, line)) {
+            std::istringstream fields(line);
+            std::string name;
+            long bytes = 0;
+            if (!(fields >> name >> bytes) || !IsStaticData(name) || bytes <= 0) continue;
+            f.staticBytes += bytes;
+            f.bySection += "  " + FileName(object) + " " + name + " " + std::to_string(bytes) + "\n";
+        }
+        std::istringstream symbols(Output(std::string(TESSALY_NM_TOOL) + " -u '" + object + "'"));
+        while (std::getline(symbols, line)) {
             std::istringstream fields(line);
             std::string type, symbol;
             if (!(fields >> type >> symbol)) continue;
-            ++undefined;
+            ++f.undefinedSymbols;
             // Versioned names read "malloc@GLIBC_2.2.5" in linked objects.
-            const std::string bare = symbol.substr(0, symbol.find('@'));
-            if (IsAllocator(bare)) found.push_back(object.substr(object.find_last_of('/') + 1) + ": " + symbol);
+            if (IsAllocator(symbol.substr(0, symbol.find('@'))))
+                f.allocators.push_back(FileName(object) + ": " + symbol);
         }
     }
-    EXPECT_GT(undefined, 0u) << "no undefined symbols found: is `nm -u` working?";
-    std::ostringstream list;
-    for (const auto& f : found) list << "  " << f << "\n";
-    EXPECT_TRUE(found.empty()) << "the program refers to allocators:\n" << list.str();
+    return f;
+}
+
+std::string Lines(const std::vector<std::string>& items) {
+    std::string s;
+    for (const auto& i : items) s += "  " + i + "\n";
+    return s;
+}
+
+TEST(ProgramFootprint, StaticDataWithinFourKilobytesAndNothingReachesTheHeap) {
+#ifdef TESSALY_INSTRUMENTED_BUILD
+    GTEST_SKIP() << "instrumented builds add data and allocator calls of their own";
+#endif
+    const auto objects = Objects(TESSALY_PROGRAM_OBJECTS, true);
+    ASSERT_GE(objects.size(), 10u) << "the program's objects were not found";
+    const Footprint f = FootprintOf(objects);
+    ASSERT_GT(f.undefinedSymbols, 0u) << "no undefined symbols read: is `nm -u` working?";
+    ASSERT_GT(f.staticBytes, 0) << "no static data read: is `size -A` working?";
+    EXPECT_LE(f.staticBytes, kStaticDataBudget) << "static data of the program, by object and section:\n"
+                                                << f.bySection;
+    EXPECT_TRUE(f.allocators.empty()) << "the program refers to allocators:\n" << Lines(f.allocators);
+}
+
+// The same reading of an object that breaks both rules finds it out: an
+// 8 KB buffer, malloc, new and delete, and a throw.
+TEST(ProgramFootprint, TheCheckFindsABigBufferTheHeapAndAThrow) {
+    const auto objects = Objects(TESSALY_FIXTURE_OBJECTS, false);
+    ASSERT_EQ(objects.size(), 1u);
+    const Footprint f = FootprintOf(objects);
+    EXPECT_GT(f.staticBytes, kStaticDataBudget);
+    std::string all = Lines(f.allocators);
+    for (const char* wanted : {"malloc", "_Znwm", "_ZdlPv", "__cxa_allocate_exception", "__cxa_throw"})
+        EXPECT_NE(all.find(wanted), std::string::npos) << wanted << " not found in:\n" << all;
 }
 
 }  // namespace
