@@ -46,6 +46,44 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine,
                                            ModeCase{"", false}, ModeCase{"/s 1234", false},
                                            ModeCase{" /s", false}, ModeCase{"/sc", false}));
 
+// "/c" and its like give the options dialog the window active when it
+// opens as owner; any other command line none.
+struct OwnerCase {
+    const char* name;
+    const char* commandLine;
+    bool owned;
+};
+
+class OptionsOwner : public ::testing::TestWithParam<OwnerCase> {};
+
+HWND ActiveAtStart = 0;
+
+TEST_P(OptionsOwner, IsTheActiveWindowOnlyForTheConfigureSwitch) {
+    BeforeEntry() = [](HINSTANCE instance) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = "ActiveBefore";
+        RegisterClass(&wc);
+        ActiveAtStart = CreateWindowEx(0, "ActiveBefore", "Desktop", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0,
+                                       instance, 0);
+        SetActiveWindow(ActiveAtStart);
+    };
+    Session s(SaverImage(), Options(GetParam().commandLine));
+    s.Start();
+    HWND dlg = s.ActiveWindow();
+    ASSERT_EQ(TextOf(s, dlg), kOptionsCaption);
+    ASSERT_NE(ActiveAtStart, 0);
+    HWND owner = 0;
+    s.Call([&] { owner = GetWindow(dlg, GW_OWNER); });
+    EXPECT_EQ(owner, GetParam().owned ? ActiveAtStart : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OptionsOwner,
+                         ::testing::Values(OwnerCase{"Slash", "/c", true}, OwnerCase{"CapitalC", "C", true},
+                                           OwnerCase{"Empty", "", false}, OwnerCase{"Other", "/x", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StartUp, RegistersTheHelpMessageUnderTheSectionNameAndInstallsTheHook) {
     Session s(SaverImage(), Options("/s"));
     s.Start();
