@@ -115,14 +115,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{31, "Unable to Load Screen Saver.\nUnkown Error: 31."}),
     [](const auto& info) { return "Result" + std::to_string(info.param.code); });
 
+// The error mode of the launch is the launch's only: the one before it is back.
 TEST(DemoLaunch, AStartedModuleLeavesTheScreenBlack) {
     ArmAtStart(Fault::LoadModule, 1, 32);
+    auto arm = BeforeEntry();
+    BeforeEntry() = [arm](HINSTANCE instance) {
+        arm(instance);
+        SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    };
     Session s(SaverImage(), Options("/s"));
     s.Start();
     s.Wait(200);
     EXPECT_TRUE(LitBox(s.Screen()).empty());
     EXPECT_TRUE(Visible(s, SaverWindow));
     EXPECT_FALSE(s.Exited());
+    UINT mode = 0;
+    s.Call([&] { mode = SetErrorMode(0); });
+    EXPECT_EQ(mode, (UINT)SEM_NOGPFAULTERRORBOX);
 }
 
 // A module that is gone by the time the saver is closed (it exited or
