@@ -16,10 +16,15 @@
 #define MAX_ROWS      96
 #define PALETTE_SIZE  256
 #define STOP_COUNT    7
+// The waves move by an eighth of a step a frame: each tile crosses from one
+// shade to the next on a frame of its own, so the picture drifts smoothly
+// and a frame repaints only the tiles whose shade changed.  Every wave and
+// the palette's drift repeat within this many frames (about 68 s).
+#define PHASE_PERIOD  4096
 
 static HWND     SaverWnd;
 static UINT     FrameTimer;
-static WORD     Phase;
+static WORD     Phase;      // frames, modulo PHASE_PERIOD
 static INT      Columns, Rows;
 static COLORREF Palette[PALETTE_SIZE];
 static BYTE     TileShade[MAX_ROWS][MAX_COLUMNS];
@@ -69,15 +74,17 @@ static void BuildPalette(void)
 }
 
 // The shade of a tile: two waves that cross the field in different
-// directions at different speeds, and a third that circles its centre.
+// directions at different speeds, and a third that runs out of its centre;
+// angles are kept in eighths of a step.
 static BYTE ShadeOf(INT column, INT row)
 {
     INT dx = column - Columns / 2;
     INT dy = row - Rows / 2;
-    INT sum = Sine((WORD)(column * 11 + Phase))
-            + Sine((WORD)(row * 17 - Phase * 2))
-            + Sine((WORD)((dx * dx + dy * dy) * 2 + Phase * 3 / 2));
-    return (BYTE)(sum / 3 + Phase / 2);
+    INT t = Phase;
+    INT sum = Sine((WORD)((column * 89 + t) >> 3))
+            + Sine((WORD)((row * 139 + 2 * PHASE_PERIOD - 2 * t) >> 3))
+            + Sine((WORD)(((dx * dx + dy * dy) * 17 + PHASE_PERIOD - t) >> 3));
+    return (BYTE)(sum / 3 + t / 16);
 }
 
 static void DrawFrame(void)
@@ -163,7 +170,7 @@ INT PASCAL DemoMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, I
             PostMessage(SaverWnd, WM_COMMAND, CMD_END_SAVER, 0);
             break;
         }
-        Phase++;
+        Phase = (WORD)((Phase + 1) % PHASE_PERIOD);
         DrawFrame();
     }
     KillTimer(0, FrameTimer);

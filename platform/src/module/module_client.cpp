@@ -11,6 +11,8 @@ namespace {
 
 // Rows compared and sent together when looking for changed pixels.
 constexpr int kBandRows = 16;
+// Columns compared together: a band's changes are sent in whole chunks.
+constexpr int kChunk = 16;
 
 Client* g_active = nullptr;
 
@@ -100,48 +102,72 @@ void Client::AnswerPings() {
     }
 }
 
+void Client::FlushPixels() {
+    if (pending_.size() > kHeaderSize + 2) Send(pending_.data());
+    pending_ = Writer(Type::Pixels);
+    pendingWindow_ = 0;
+}
+
 void Client::SendRect(uint16_t hwnd, const Surface& image, const Rect& r) {
-    // Whole rows per message, as many as fit.
     const size_t worstRow = size_t(r.width()) * kRunSize;
     int top = r.top;
     while (top < r.bottom) {
-        Writer w(Type::Pixels);
-        w.reserve(kMaxMessage).u16(hwnd).i16(int16_t(r.left)).i16(int16_t(top)).u16(uint16_t(r.width()));
-        const size_t heightAt = w.size();
-        w.u16(0);    // the height, once known
-        int y = top;
-        while (y < r.bottom && (y == top || w.size() + worstRow <= kMaxMessage)) {
-            AppendRuns(w, image.row(y) + r.left, size_t(r.width()));
-            y++;
+        // A block starts where its header and one row surely fit.
+        if (pendingWindow_ != hwnd || pending_.size() + kBlockHeaderSize + worstRow > kMaxMessage) {
+            FlushPixels();
+            pending_.reserve(kMaxMessage).u16(hwnd);
+            pendingWindow_ = hwnd;
         }
-        w.set16(heightAt, uint16_t(y - top));
-        Send(w.data());
+        pending_.i16(int16_t(r.left)).i16(int16_t(top)).u16(uint16_t(r.width()));
+        const size_t heightAt = pending_.size();
+        pending_.u16(0);    // the height, once known
+        int y = top;
+        do {
+            AppendRuns(pending_, image.row(y) + r.left, size_t(r.width()));
+            y++;
+        } while (y < r.bottom && pending_.size() + worstRow <= kMaxMessage);
+        pending_.set16(heightAt, uint16_t(y - top));
         top = y;
     }
 }
 
 void Client::SendChanges(uint16_t hwnd, const Surface& image) {
     if (sent_.width != image.width || sent_.height != image.height) sent_ = Surface(image.width, image.height, 0);
+    const int chunks = (image.width + kChunk - 1) / kChunk;
     for (int band = 0; band < image.height; band += kBandRows) {
         int end = band + kBandRows < image.height ? band + kBandRows : image.height;
-        int left = image.width, right = 0;
+        // Which chunks of columns of the band changed, in any of its rows.
+        changed_.assign(size_t(chunks), 0);
+        bool any = false;
         for (int y = band; y < end; y++) {
             const uint32_t* a = image.row(y);
             const uint32_t* b = sent_.row(y);
-            if (std::memcmp(a, b, size_t(image.width) * sizeof(uint32_t)) == 0) continue;
-            int x = 0;
-            while (x < left && a[x] == b[x]) x++;
-            if (x < left) left = x;
-            int xr = image.width;
-            while (xr > right && a[xr - 1] == b[xr - 1]) xr--;
-            if (xr > right) right = xr;
+            for (int c = 0; c < chunks; c++) {
+                const int x0 = c * kChunk, x1 = std::min(x0 + kChunk, image.width);
+                uint32_t diff = 0;
+                for (int x = x0; x < x1; x++) diff |= a[x] ^ b[x];
+                if (diff) {
+                    changed_[size_t(c)] = 1;
+                    any = true;
+                }
+            }
         }
-        if (left >= right) continue;
-        Rect r{left, band, right, end};
-        SendRect(hwnd, image, r);
-        for (int y = band; y < end; y++)
-            std::copy(image.row(y) + left, image.row(y) + right, sent_.row(y) + left);
+        if (!any) continue;
+        // Each stretch of changed chunks goes as a rectangle of its own.
+        for (int c = 0; c < chunks;) {
+            if (!changed_[size_t(c)]) {
+                c++;
+                continue;
+            }
+            int first = c;
+            while (c < chunks && changed_[size_t(c)]) c++;
+            Rect r{first * kChunk, band, std::min(c * kChunk, image.width), end};
+            SendRect(hwnd, image, r);
+            for (int y = band; y < end; y++)
+                std::copy(image.row(y) + r.left, image.row(y) + r.right, sent_.row(y) + r.left);
+        }
     }
+    FlushPixels();
 }
 
 }  // namespace plat::module

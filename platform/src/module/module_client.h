@@ -46,13 +46,19 @@ private:
     std::vector<uint8_t> Await(Type answer);
     void Send(const std::vector<uint8_t>& message);
     [[noreturn]] void Lost();
+    // Adds a rectangle of image to the Pixels message being filled (sending
+    // it first when the rectangle's rows do not fit); FlushPixels sends it.
     void SendRect(uint16_t hwnd, const Surface& image, const Rect& r);
+    void FlushPixels();
 
     Channel channel_;
     Hello hello_;
     std::vector<uint8_t> buffer_;
     Surface sent_;      // what the saver has of the window
     bool yielded_ = false;
+    std::vector<uint8_t> changed_;    // per column of a band: it changed
+    Writer pending_{Type::Pixels};
+    uint16_t pendingWindow_ = 0;
 };
 
 // The client of this process; nullptr unless it runs as a module.

@@ -91,14 +91,15 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
         return Handled::Ok;
     }
     case Type::Pixels: {
-        auto h = ParsePixels(m, pixels_);
-        if (!h || h->hwnd != window_) return Handled::Malformed;
-        WindowState s = services_.Query(h->hwnd);
+        auto hwnd = ParsePixels(m, blocks_, pixels_);
+        if (!hwnd || *hwnd != window_) return Handled::Malformed;
+        WindowState s = services_.Query(*hwnd);
         if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
         int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
-        if (h->x < 0 || h->y < 0 || h->x + h->width > cw || h->y + h->height > ch)
-            return Handled::Malformed;
-        services_.Blit(h->hwnd, h->x, h->y, h->width, h->height, pixels_.data());
+        for (const PixelsBlock& b : blocks_)
+            if (b.x < 0 || b.y < 0 || b.x + b.width > cw || b.y + b.height > ch) return Handled::Malformed;
+        for (const PixelsBlock& b : blocks_)
+            services_.Blit(*hwnd, b.x, b.y, b.width, b.height, pixels_.data() + b.offset);
         return Handled::Ok;
     }
     case Type::Post: {

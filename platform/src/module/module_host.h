@@ -97,6 +97,7 @@ private:
     bool pingOutstanding_ = false;
     std::vector<uint8_t> buffer_;
     std::vector<uint32_t> pixels_;
+    std::vector<PixelsBlock> blocks_;
 };
 
 }  // namespace plat::module

@@ -238,31 +238,38 @@ std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_
     return w.data();
 }
 
-std::optional<PixelsHeader> ParsePixels(std::span<const uint8_t> m, std::vector<uint32_t>& pixels) {
+std::optional<uint16_t> ParsePixels(std::span<const uint8_t> m, std::vector<PixelsBlock>& blocks,
+                                    std::vector<uint32_t>& pixels) {
     Reader r = Expect(Type::Pixels, m);
-    PixelsHeader h;
-    h.hwnd = r.u16();
-    h.x = r.i16();
-    h.y = r.i16();
-    h.width = r.u16();
-    h.height = r.u16();
-    size_t count = size_t(h.width) * h.height;
-    if (!r.ok() || count == 0 || count > kMaxPixelsPerMessage || r.remaining() % kRunSize != 0)
-        return std::nullopt;
-    pixels.resize(count);
-    auto runs = r.bytes(r.remaining());
-    size_t filled = 0;
-    for (size_t at = 0; at < runs.size(); at += kRunSize) {
-        const uint8_t* b = runs.data() + at;
-        size_t n = size_t(b[0]) | size_t(b[1]) << 8;
-        // The top byte carries nothing on the screen: it is dropped, not trusted.
-        uint32_t p = uint32_t(b[2]) | uint32_t(b[3]) << 8 | uint32_t(b[4]) << 16;
-        if (n == 0 || n > count - filled) return std::nullopt;
-        std::fill_n(pixels.data() + filled, n, p);
-        filled += n;
+    uint16_t hwnd = r.u16();
+    blocks.clear();
+    pixels.clear();
+    if (!r.ok()) return std::nullopt;
+    while (r.remaining() > 0) {
+        PixelsBlock b;
+        b.x = r.i16();
+        b.y = r.i16();
+        b.width = r.u16();
+        b.height = r.u16();
+        size_t count = size_t(b.width) * b.height;
+        if (!r.ok() || count == 0 || count > kMaxPixelsPerMessage - pixels.size()) return std::nullopt;
+        b.offset = pixels.size();
+        pixels.resize(b.offset + count);
+        size_t filled = 0;
+        while (filled < count) {
+            auto run = r.bytes(kRunSize);
+            if (run.empty()) return std::nullopt;
+            size_t n = size_t(run[0]) | size_t(run[1]) << 8;
+            // The top byte carries nothing on the screen: it is dropped, not trusted.
+            uint32_t p = uint32_t(run[2]) | uint32_t(run[3]) << 8 | uint32_t(run[4]) << 16;
+            if (n == 0 || n > count - filled) return std::nullopt;
+            std::fill_n(pixels.data() + b.offset + filled, n, p);
+            filled += n;
+        }
+        blocks.push_back(b);
     }
-    if (filled != count) return std::nullopt;
-    return h;
+    if (blocks.empty()) return std::nullopt;
+    return hwnd;
 }
 
 }  // namespace plat::module

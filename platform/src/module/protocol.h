@@ -27,12 +27,13 @@ inline constexpr uint16_t kProtocolVersion = 1;
 // stays below the socket's default send buffer.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
-// A Pixels message stands for at most this many pixels (its runs may be long).
+// A Pixels message stands for at most this many pixels, all its blocks
+// together (its runs may be long).
 inline constexpr size_t kMaxPixelsPerMessage = size_t(1) << 22;
 // The bytes of one run: u16 count, u32 pixel.
 inline constexpr size_t kRunSize = 6;
-// The bytes of a Pixels message before its runs.
-inline constexpr size_t kPixelsHeaderSize = kHeaderSize + 10;
+// The bytes of a block's rectangle.
+inline constexpr size_t kBlockHeaderSize = 8;
 // Texts of the Hello (command line, folders).
 inline constexpr size_t kMaxText = 4096;
 // The fixed descriptor a module finds its channel on, named by TESSALY_CHANNEL.
@@ -51,9 +52,9 @@ enum class Type : uint16_t {
     Ping = 6,         // u32 token
     // module -> saver
     QueryWindow = 16, // u16 hwnd                       -> WindowState
-    Pixels = 17,      // u16 hwnd, i16 x, i16 y, u16 w, u16 h, then runs (u16 count >= 1,
-                      // u32 pixel 0x00RRGGBB) that fill the rectangle row by row, exactly
-                      // (client coordinates; no answer)
+    Pixels = 17,      // u16 hwnd, then one or more blocks: i16 x, i16 y, u16 w, u16 h and
+                      // runs (u16 count >= 1, u32 pixel 0x00RRGGBB) that fill that
+                      // rectangle row by row, exactly (client coordinates; no answer)
     Post = 18,        // u16 hwnd, u16 message, u16 wParam, i32 lParam -> PostResult
     GetTime = 19,     // (nothing)                      -> Time
     WaitUntil = 20,   // u8 forever, u32 time           -> Wake, once the clock has reached time
@@ -86,6 +87,14 @@ struct PixelsHeader {
     uint16_t hwnd = 0;
     int16_t x = 0, y = 0;
     uint16_t width = 0, height = 0;
+};
+
+// One rectangle of a Pixels message; its pixels start at `offset` of the
+// pixels parsed.
+struct PixelsBlock {
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    size_t offset = 0;
 };
 
 struct PostRequest {
@@ -167,12 +176,13 @@ std::vector<uint8_t> EncodeGetTime();
 bool ParseGetTime(std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeYield();
 bool ParseYield(std::span<const uint8_t> m);
-// Pixels: rows of width pixels, top to bottom, as runs of one colour.
+// Pixels of one rectangle: rows of width pixels, top to bottom, as runs of one colour.
 std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels);
 // Appends the runs of pixels to a Pixels message being built.
 void AppendRuns(Writer& w, const uint32_t* pixels, size_t count);
-// The pixels are copied out (the message buffer may be unaligned).
-std::optional<PixelsHeader> ParsePixels(std::span<const uint8_t> m, std::vector<uint32_t>& pixels);
+// The window and the blocks; the pixels are copied out.
+std::optional<uint16_t> ParsePixels(std::span<const uint8_t> m, std::vector<PixelsBlock>& blocks,
+                                    std::vector<uint32_t>& pixels);
 
 // The type of a message, or nothing for a malformed header.
 std::optional<Type> TypeOf(std::span<const uint8_t> m);
