@@ -6,7 +6,13 @@
 // The saver runs with no demo module to start, on the virtual clock, so its
 // frame wait costs no time; each Resume of its task runs exactly one frame
 // (the frame ends in the PeekMessage that finds nothing and hands over).
+// The time is the whole frame's, both tasks and the handovers between
+// them; the CPU column is the display pump's share (present, input), and
+// program_cpu_us the program's task's (its frame's drawing and messages).
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -34,12 +40,33 @@ constexpr Case kCases[] = {
 struct Saver {
     std::unique_ptr<plat::Session> session;
     plat::Backend* backend = nullptr;
+    clockid_t programClock{};    // CPU time of the program's thread
     std::string error;
 };
+
+int64_t CpuNanos(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Both tasks on the processor this process runs on: a handover between
+// them is then a plain switch, not a wake-up on whichever processor the
+// host finds, whose cost varies with the machine's other work far more
+// than the frame's own.
+void StayOnThisProcessor() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
 
 Saver& TheSaver(const Case& c) {
     static Saver s = [&] {
         Saver saver;
+        StayOnThisProcessor();
         plat::SessionOptions o;
         o.commandLine = "/s";
         o.screenWidth = c.width;
@@ -63,6 +90,7 @@ Saver& TheSaver(const Case& c) {
         saver.session->Start();
         if (plat::task::LastWait() != plat::task::Wait::Polling)
             saver.error = "the saver is not running its fallback animation";
+        saver.session->Call([&] { pthread_getcpuclockid(pthread_self(), &saver.programClock); });
         return saver;
     }();
     return s;
@@ -76,6 +104,7 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
     // The start-up's whole-screen damage goes out before the timing.
     saver.backend->Present(screen.surface, screen.TakeDamage());
     int64_t presentedPixels = 0;
+    const int64_t programCpu0 = CpuNanos(saver.programClock);
     for (auto _ : state) {
         plat::task::Resume();
         events.clear();
@@ -84,7 +113,9 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
         for (const plat::Rect& r : damage) presentedPixels += int64_t(r.width()) * r.height();
         saver.backend->Present(screen.surface, damage);
     }
-    state.counters["damage_px_per_frame"] = double(presentedPixels) / double(state.iterations());
+    const double frames = double(state.iterations());
+    state.counters["program_cpu_us"] = double(CpuNanos(saver.programClock) - programCpu0) / 1e3 / frames;
+    state.counters["damage_px_per_frame"] = double(presentedPixels) / frames;
     state.counters["screen_px"] = double(c.width) * c.height;
 }
 
