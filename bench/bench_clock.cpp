@@ -2,24 +2,24 @@
 // its frames are, and how much of one core the whole program uses, although
 // its frame wait reads timeGetTime in a busy loop.
 //
-// In this process the saver runs headless on the real clock with a driver
-// loop like the executable's (present the damage, poll input, resume); the
-// time of each frame is taken where the frame hands over, in its
-// PeekMessage.  The executable itself is measured too, headless on the
-// real clock and, when there is a display, on SDL: CPU time of the child
-// process over its whole run.
+// In this process the saver runs on the real clock, headless or on SDL,
+// with a driver loop like the executable's (present the damage, poll input,
+// resume); the time of each frame is taken where the frame hands over, in
+// its PeekMessage, and the program's own frame ticks are read beside it.
+// The executable itself is measured too, headless on the real clock and,
+// when there is a display, on SDL: CPU time of all its threads over a few
+// seconds after its start-up, and of its whole life.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +97,7 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         cpuUs = bench::ProcessCpuMicros() - cpu0;
         wallNs = bench::NowNanos() - wall0;
     }
+    if (intervalsMs.empty()) return state.SkipWithError("the animation drew no second frame");
     const auto [lo, hi] = std::minmax_element(intervalsMs.begin(), intervalsMs.end());
     state.counters["frames"] = double(intervalsMs.size() + 1);
     state.counters["interval_min_ms"] = *lo;
