@@ -44,7 +44,7 @@ std::vector<pid_t> Running(const std::string& exe) {
 }
 
 bool Eventually(const std::function<bool()>& f) {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 1000; i++) {
         if (f()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

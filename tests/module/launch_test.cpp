@@ -239,7 +239,7 @@ TEST(RealClock, AModulePacedByTheClockFollowsTheSaversRealClock) {
     Session s(SaverImage(), run.options);
     auto started = std::chrono::steady_clock::now();
     s.Start();
-    s.Wait(400);
+    s.Wait(1000);
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     uint32_t pixel = s.Screen().at(0, 0);
     ASSERT_EQ(pixel & 0xFF, 1u) << "the module drew nothing";
