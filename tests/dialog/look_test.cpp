@@ -114,3 +114,32 @@ TEST_F(DialogTest, ScreenUnderADialogComesBackWhenItCloses) {
     for (uint32_t p : screen.pixels) lit += p != 0;
     EXPECT_EQ(lit, 0) << "no trace of the dialog is left";
 }
+
+// A control that reaches past the dialog's client area is cut off there;
+// the frame beside it is drawn as it is everywhere else.
+TEST_F(DialogTest, AControlReachingOverTheFrameLeavesTheFrameWhole) {
+    Scenario().onInit = [](HWND d) {
+        RECT client{};
+        GetClientRect(d, &client);
+        MoveWindow(GetDlgItem(d, kApply), client.right - 20, 20, 60, 30, FALSE);
+    };
+    Scenario().main = [](HINSTANCE instance) { return RunTestDialog(instance, MakeOwner(instance)); };
+    Start();
+    RECT window{}, apply{};
+    POINT clientEdge{0, 0};
+    S().Call([&] {
+        RECT client{};
+        GetClientRect(Scenario().dialog, &client);
+        clientEdge.x = client.right;
+        ClientToScreen(Scenario().dialog, &clientEdge);
+        GetWindowRect(Scenario().dialog, &window);
+        GetWindowRect(GetDlgItem(Scenario().dialog, kApply), &apply);
+    });
+    ASSERT_GT(apply.right, window.right) << "the control reaches over the frame";
+    const plat::Surface& screen = S().Screen();
+    int besideY = (apply.top + apply.bottom) / 2;
+    int clearY = apply.bottom + 4;
+    ASSERT_LT(clientEdge.x, window.right);
+    for (int x = clientEdge.x; x < window.right; ++x)
+        EXPECT_EQ(screen.at(x, besideY), screen.at(x, clearY)) << "frame column " << x - window.right;
+}

@@ -58,9 +58,13 @@ std::vector<Rect> VisibleRects(HWND hwnd, bool client, bool clipChildren) {
         if (list.empty()) return list;
     }
     if (clipChildren) {
+        // A child shows only inside this window's client area: the part of
+        // it that reaches over the frame is not on the screen, so the frame
+        // is still drawn there.
+        Rect inside = user::ClientScreenRect(*w);
         for (HWND h : w->children) {
             user::Window* c = user::Find(h);
-            if (c && c->visibleBit()) Subtract(list, user::ScreenRect(*c));
+            if (c && c->visibleBit()) Subtract(list, user::ScreenRect(*c).intersect(inside));
         }
     }
     return list;
