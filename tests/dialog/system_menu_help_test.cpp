@@ -111,3 +111,89 @@ TEST_F(DialogTest, HelpLooksOnlyInTheWindowsDirectory) {
     std::string dump = S().WindowsJson();
     EXPECT_TRUE(Contains(dump, "\"Help - CONTROL.HLP\"")) << "the path is dropped: " << dump;
 }
+
+namespace {
+
+// The shown pop-up menu, or 0.
+HWND ShownMenu(plat::Session& s) {
+    HWND found = 0;
+    s.Call([&] {
+        HWND top = GetWindow(GetDesktopWindow(), GW_CHILD);
+        char name[16] = {};
+        GetClassName(top, name, sizeof name);
+        if (std::string(name) == "#32768" && IsWindowVisible(top)) found = top;
+    });
+    return found;
+}
+
+POINT SystemBoxCentre(plat::Session& s) {
+    RECT r{};
+    s.Call([&] { GetWindowRect(Scenario().dialog, &r); });
+    return POINT{INT(r.left + 10), INT(r.top + 10)};
+}
+
+}  // namespace
+
+// The system-menu box opens the menu; a greyed item cannot be chosen, an
+// enabled one is carried out, and the screen under the menu comes back.
+TEST_F(DialogTest, SystemMenuOpensFromTheBoxAndFromAltSpace) {
+    Scenario().onInit = [](HWND d) {
+        EnableMenuItem(GetSystemMenu(d, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+    };
+    Scenario().main = [](HINSTANCE instance) { return RunTestDialog(instance, MakeOwner(instance)); };
+    Start();
+    std::vector<uint32_t> before = S().Screen().pixels;
+    POINT box = SystemBoxCentre(S());
+    S().Move(box.x, box.y);
+    S().Click(plat::Button::Left);
+    HWND menu = ShownMenu(S());
+    ASSERT_NE(menu, 0) << "a click on the box opens the system menu";
+    RECT m{};
+    S().Call([&] { GetWindowRect(menu, &m); });
+    EXPECT_GT(m.top, box.y) << "under the box";
+    EXPECT_EQ(S().ActiveWindow(), Scenario().dialog) << "the menu takes no activation";
+    // The second item is the greyed Close: a click on it does nothing.
+    int itemHeight = (m.bottom - m.top - 2) / 2;
+    S().Move(m.left + 10, m.top + 1 + itemHeight + itemHeight / 2);
+    S().Click(plat::Button::Left);
+    EXPECT_NE(ShownMenu(S()), 0);
+    EXPECT_FALSE(Ended());
+    S().Key(VK_ESCAPE);
+    EXPECT_EQ(ShownMenu(S()), 0);
+    EXPECT_FALSE(Ended()) << "Escape closes the menu, not the dialog";
+    EXPECT_TRUE(S().Screen().pixels == before) << "the screen under the menu is back";
+
+    // Alt+Space, then the Close mnemonic once Close is enabled again.
+    S().Call([] { GetSystemMenu(Scenario().dialog, TRUE); });
+    S().Key(VK_SPACE, plat::AltMod);
+    ASSERT_NE(ShownMenu(S()), 0) << "Alt+Space opens the system menu";
+    S().Key('C');
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, IDCANCEL);
+}
+
+TEST_F(DialogTest, DoubleClickOnTheSystemBoxClosesUnlessCloseIsGreyed) {
+    static bool grey = true;
+    grey = true;
+    Scenario().onInit = [](HWND d) {
+        if (grey) EnableMenuItem(GetSystemMenu(d, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    };
+    Scenario().main = [](HINSTANCE instance) {
+        HWND owner = MakeOwner(instance);
+        RunTestDialog(instance, owner);
+        grey = false;
+        return RunTestDialog(instance, owner);
+    };
+    Start();
+    POINT box = SystemBoxCentre(S());
+    S().Move(box.x, box.y);
+    S().DoubleClick(plat::Button::Left);
+    EXPECT_EQ(ShownMenu(S()), 0);
+    EXPECT_FALSE(Ended()) << "a greyed Close keeps the dialog";
+    S().Key(VK_ESCAPE);   // ends the first dialog with Cancel
+    box = SystemBoxCentre(S());
+    S().Move(box.x, box.y);
+    S().DoubleClick(plat::Button::Left);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, IDCANCEL);
+}

@@ -135,5 +135,13 @@ bool IconSize(HICON icon, SIZE* size);
 
 // --- system menu (system_menu.cpp) -----------------------------------------
 void ForgetSystemMenu(HWND hwnd);
+// The items of a window's system menu as it shows now (its own copy, with
+// what the program greyed, else the standard one); command 0 is a separator.
+struct SystemMenuEntry {
+    UINT command;
+    UINT flags;
+    std::string text;
+};
+std::vector<SystemMenuEntry> SystemMenuEntries(HWND hwnd);
 
 }  // namespace plat::dlg

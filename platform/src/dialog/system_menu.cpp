@@ -90,6 +90,15 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags) {
 
 }  // namespace
 
+std::vector<SystemMenuEntry> SystemMenuEntries(HWND hwnd) {
+    std::vector<SystemMenuEntry> out;
+    auto it = Copies().find(hwnd);
+    auto m = it == Copies().end() ? Menus().end() : Menus().find(it->second);
+    std::vector<MenuItem> items = m == Menus().end() ? StandardItems(hwnd) : m->second.items;
+    for (const MenuItem& item : items) out.push_back(SystemMenuEntry{item.command, item.flags, item.text});
+    return out;
+}
+
 void ForgetSystemMenu(HWND hwnd) {
     auto it = Copies().find(hwnd);
     if (it == Copies().end()) return;

@@ -57,6 +57,9 @@ int LiveGdiObjects();
 void PaintNonClient(HWND hwnd, bool active);
 // Whether a window's system menu allows the command (a greyed Close does not).
 bool SysCommandEnabled(HWND hwnd, UINT command);
+// Shows a window's system menu under its system-menu box and lets the user
+// choose from it (SC_MOUSEMENU, SC_KEYMENU); the choice is sent as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND hwnd, bool byMouse);
 // What the `windows` dump shows of a control beyond its window.
 struct ControlDescription {
     bool isButton = false;

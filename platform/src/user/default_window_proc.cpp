@@ -27,6 +27,8 @@ LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
         SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, KeyIsDown(VK_SHIFT) ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
     } else if (vk == VK_ESCAPE && KeyIsDown(VK_CONTROL)) {
         SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_TASKLIST, 0);
+    } else if (vk == VK_SPACE) {
+        SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
     }
     return kHandled;
 }
@@ -41,6 +43,10 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM command) {
     switch (command & 0xFFF0) {
     case SC_CLOSE:
         if (plat::SysCommandEnabled(hwnd, SC_CLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case SC_MOUSEMENU:
+    case SC_KEYMENU:
+        plat::TrackSystemMenu(hwnd, (command & 0xFFF0) == SC_MOUSEMENU);
         break;
     case SC_NEXTWINDOW:
     case SC_PREVWINDOW: {
@@ -106,8 +112,7 @@ LRESULT OnHitTest(HWND hwnd, LPARAM lParam) {
     plat::Rect r = ScreenRect(*w), c = ClientScreenRect(*w);
     if (!r.contains(x, y)) return kHitNowhere;
     if (c.contains(x, y)) return kHitClient;
-    if (y < c.top && x >= c.left && x < c.right && y >= r.top + (c.left - r.left)) return kHitCaption;
-    return kHitBorder;
+    return NonClientHit(*w, x, y);
 }
 
 }  // namespace
@@ -121,6 +126,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_KEYDOWN: return OnKeyDown(hwnd, wParam);
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+    case WM_NCLBUTTONDOWN:
+        // A press on the system-menu box opens the menu.
+        if (INT(wParam) == kHitSysMenu) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hwnd);
         return 0;

@@ -71,11 +71,15 @@ constexpr HWND kDesktopWindow = 0x0010;
 constexpr INT kHitNowhere = 0;
 constexpr INT kHitClient = 1;
 constexpr INT kHitCaption = 2;
+constexpr INT kHitSysMenu = 3;
 constexpr INT kHitBorder = 18;
 // The shown window under a screen point, topmost first and children before
 // parents (a disabled child leaves the point to its parent); hitTest gets
 // the part of it that was hit.
 HWND HitWindow(int x, int y, INT* hitTest);
+// The hit-test code of a point of the window outside its client area: the
+// system-menu box at the left end of the caption, the caption, the border.
+INT NonClientHit(const Window& w, int x, int y);
 Rect ScreenRect(const Window& w);              // whole window, screen coordinates
 Rect ClientScreenRect(const Window& w);        // client area, screen coordinates
 Rect ClientRectLocal(const Window& w);         // (0, 0, width, height) of the client

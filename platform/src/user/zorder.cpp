@@ -29,14 +29,23 @@ HWND Descend(Window& w, int x, int y, INT* hit) {
         if (hit) *hit = kHitClient;
         return w.hwnd;
     }
-    if (hit) {
-        Rect r = ScreenRect(w);
-        *hit = (y < client.top && y >= r.top + (client.left - r.left)) ? kHitCaption : kHitBorder;
-    }
+    if (hit) *hit = NonClientHit(w, x, y);
     return w.hwnd;
 }
 
 }  // namespace
+
+INT NonClientHit(const Window& w, int x, int y) {
+    Rect r = ScreenRect(w), client = ClientScreenRect(w);
+    int frame = client.left - r.left;
+    if (y >= client.top || y < r.top + frame || x < client.left || x >= client.right) return kHitBorder;
+    // The system-menu box is as wide as the caption is high.
+    int capTop = frame > 1 ? frame - 1 : frame;
+    int boxSize = (client.top - r.top - 1) - capTop;
+    if ((w.style & WS_SYSMENU) && (w.style & WS_CAPTION) == WS_CAPTION && x < r.left + capTop + boxSize)
+        return kHitSysMenu;
+    return kHitCaption;
+}
 
 bool InTopmostBand(const Window& w) {
     const Window* p = &w;
