@@ -28,6 +28,13 @@ constexpr const char* kGlyphBang[9] = {"..#..", "..#..", "..#..", "..#..", "..#.
 constexpr const char* kGlyphI[9] = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."};
 constexpr const char* kGlyphQuestion[9] = {".###.", "#...#", "....#", "...#.", "..#..", "..#..", ".....", "..#..", "..#.."};
 
+// The letters of the stop sign, 5 wide and 7 high, one pixel per dot.
+constexpr const char* kGlyphStop[4][7] = {
+    {".####", "#....", "#....", ".###.", "....#", "....#", "####."},
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."},
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
+    {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}};
+
 bool GlyphAt(const char* const* glyph, int x, int y, int left, int top) {
     int gx = (x - left) / 2, gy = (y - top) / 2;
     if (x < left || y < top || gx >= 5 || gy >= 9) return false;
@@ -47,26 +54,30 @@ COLORREF Disc(int x, int y, COLORREF fill, COLORREF outline) {
     return fill;
 }
 
+// Inside an octagon of the given half-width, centred in the icon.
+bool InOctagon(int x, int y, double half) {
+    double dx = std::abs(x + 0.5 - kIconSize / 2.0), dy = std::abs(y + 0.5 - kIconSize / 2.0);
+    return dx <= half && dy <= half && dx + dy <= half * 1.42;
+}
+
+// The hand: a red stop sign with a white rim and the word in white letters.
 COLORREF Hand(int x, int y) {
-    COLORREF c = Disc(x, y, kRed, kBlack);
-    if (c != kRed) return c;
-    // A white cross: the two diagonals, three pixels thick.
-    int d1 = x - y, d2 = x + y - (kIconSize - 1);
-    bool inner = Radius(x, y) < 10.0;
-    if (inner && (std::abs(d1) <= 2 || std::abs(d2) <= 2)) return kWhite;
+    if (!InOctagon(x, y, 15.5)) return kClear;
+    if (!InOctagon(x, y, 14.5)) return kBlack;
+    if (!InOctagon(x, y, 13.0)) return kWhite;
+    constexpr int wordLeft = 5, wordTop = 12, letterStep = 6;
+    int gx = x - wordLeft, gy = y - wordTop;
+    if (gx >= 0 && gy >= 0 && gy < 7 && gx < 4 * letterStep - 1 && gx % letterStep < 5 &&
+        kGlyphStop[gx / letterStep][gy][gx % letterStep] == '#')
+        return kWhite;
     return kRed;
 }
 
+// The exclamation: a black mark on a yellow disc.
 COLORREF Exclamation(int x, int y) {
-    // A triangle standing on its base, apex at the top centre.
-    constexpr int top = 2, bottom = 29;
-    if (y < top || y > bottom) return kClear;
-    double half = (y - top + 1) * 15.0 / (bottom - top + 1);
-    double dx = std::abs(x + 0.5 - kIconSize / 2.0);
-    if (dx > half) return kClear;
-    if (dx > half - 1.8 || y >= bottom - 1) return kBlack;
-    if (GlyphAt(kGlyphBang, x, y, 11, 10)) return kBlack;
-    return kYellow;
+    COLORREF c = Disc(x, y, kYellow, kBlack);
+    if (c != kYellow) return c;
+    return GlyphAt(kGlyphBang, x, y, 11, 7) ? kBlack : kYellow;
 }
 
 COLORREF Asterisk(int x, int y) {
