@@ -35,6 +35,9 @@ struct Popup {
 
 Popup g_popup;
 
+void ResetPopup() { g_popup = Popup{}; }
+ResetHook g_reset(ResetPopup);
+
 bool IsSeparator(const SystemMenuEntry& e) { return e.command == 0; }
 bool IsEnabled(const SystemMenuEntry& e) { return !IsSeparator(e) && !(e.flags & (MF_GRAYED | MF_DISABLED)); }
 
