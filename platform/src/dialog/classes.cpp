@@ -14,17 +14,17 @@ struct ClassSpec {
     LPCSTR cursor;
 };
 
-bool Register(const ClassSpec& spec) {
+bool Register(const ClassSpec& cls) {
     WNDCLASS existing;
-    if (GetClassInfo(0, spec.name, &existing)) return true;
+    if (GetClassInfo(0, cls.name, &existing)) return true;
     WNDCLASS wc{};
-    wc.style = spec.style;
-    wc.lpfnWndProc = spec.proc;
-    wc.cbWndExtra = spec.wndExtra;
+    wc.style = cls.style;
+    wc.lpfnWndProc = cls.proc;
+    wc.cbWndExtra = cls.wndExtra;
     wc.hInstance = 0;
-    wc.hCursor = LoadCursor(0, spec.cursor);
+    wc.hCursor = LoadCursor(0, cls.cursor);
     wc.hbrBackground = 0;      // each paints its own background
-    wc.lpszClassName = spec.name;
+    wc.lpszClassName = cls.name;
     return RegisterClass(&wc) != 0;
 }
 
@@ -38,7 +38,7 @@ bool EnsureClasses() {
         {kEditClass, EditWndProc, 0, 0, IDC_IBEAM},
     };
     bool ok = true;
-    for (const ClassSpec& spec : kClasses) ok = Register(spec) && ok;
+    for (const ClassSpec& cls : kClasses) ok = Register(cls) && ok;
     return ok;
 }
 

@@ -123,7 +123,7 @@ Glyph GlyphFromSlot(FT_GlyphSlot slot, int cellAscent) {
 }
 
 // Fills face from one font file; false when it cannot be read.
-bool LoadFile(const FaceSpec& spec, const Candidate& file, FontFace& face) {
+bool LoadFile(const FaceSpec& want, const Candidate& file, FontFace& face) {
     FT_Library lib = Library();
     if (!lib) return false;
     std::string path = std::string(kFontRoot) + file.path;
@@ -143,8 +143,8 @@ bool LoadFile(const FaceSpec& spec, const Candidate& file, FontFace& face) {
     int ascent = int(ft->size->metrics.ascender >> 6);
     int descent = int(-(ft->size->metrics.descender >> 6));
     if (ascent <= 0 || descent < 0) return false;
-    int height = spec.cellHeight ? spec.cellHeight : ascent + descent;
-    int cellAscent = spec.cellHeight ? std::max(1, spec.cellHeight - descent) : ascent;
+    int height = want.cellHeight ? want.cellHeight : ascent + descent;
+    int cellAscent = want.cellHeight ? std::max(1, want.cellHeight - descent) : ascent;
 
     const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
     // Glyph 0 is the font's default character: bitmap fonts map their
@@ -163,7 +163,7 @@ bool LoadFile(const FaceSpec& spec, const Candidate& file, FontFace& face) {
         face.glyphs[size_t(c)] = GlyphFromSlot(ft->glyph, cellAscent);
     }
 
-    face.name = spec.name;
+    face.name = want.name;
     face.file = path;
     TEXTMETRIC& tm = face.metrics;
     tm.tmHeight = INT(height);
@@ -175,12 +175,12 @@ bool LoadFile(const FaceSpec& spec, const Candidate& file, FontFace& face) {
     int maxWidth = 0;
     for (int c = 0x20; c < 256; ++c) maxWidth = std::max(maxWidth, face.glyphs[size_t(c)].advance);
     tm.tmMaxCharWidth = INT(maxWidth);
-    tm.tmWeight = INT(spec.weight);
+    tm.tmWeight = INT(want.weight);
     tm.tmFirstChar = 0x20;
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = defaultChar ? defaultChar : BYTE('?');
     tm.tmBreakChar = 0x20;
-    tm.tmPitchAndFamily = spec.fixedPitch ? kFamilyModern : BYTE(kFamilySwiss | kVariablePitch);
+    tm.tmPitchAndFamily = want.fixedPitch ? kFamilyModern : BYTE(kFamilySwiss | kVariablePitch);
     tm.tmCharSet = 0;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = kScreenDpi;
@@ -190,9 +190,9 @@ bool LoadFile(const FaceSpec& spec, const Candidate& file, FontFace& face) {
 
 // What text looks like when no font file was found: hollow boxes, so that
 // a run still shows where its text went.
-void MakeBoxFace(const FaceSpec& spec, FontFace& face) {
-    int height = spec.cellHeight ? spec.cellHeight : 14;
-    int advance = spec.baseWidth ? spec.baseWidth : 6;
+void MakeBoxFace(const FaceSpec& want, FontFace& face) {
+    int height = want.cellHeight ? want.cellHeight : 14;
+    int advance = want.baseWidth ? want.baseWidth : 6;
     Glyph box;
     box.advance = advance;
     box.left = 1;
@@ -206,14 +206,14 @@ void MakeBoxFace(const FaceSpec& spec, FontFace& face) {
                 box.bits[size_t(y) * size_t(box.width) + size_t(x)] = 1;
     face.glyphs.fill(box);
     face.glyphs[' '] = Glyph{advance, 0, 0, 0, 0, {}};
-    face.name = spec.name;
+    face.name = want.name;
     TEXTMETRIC& tm = face.metrics;
     tm.tmHeight = INT(height);
     tm.tmAscent = INT(height - 3);
     tm.tmDescent = 3;
     tm.tmAveCharWidth = INT(advance);
     tm.tmMaxCharWidth = INT(advance);
-    tm.tmWeight = INT(spec.weight);
+    tm.tmWeight = INT(want.weight);
     tm.tmFirstChar = 0x20;
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = '?';
@@ -222,33 +222,33 @@ void MakeBoxFace(const FaceSpec& spec, FontFace& face) {
     tm.tmDigitizedAspectY = kScreenDpi;
 }
 
-std::unique_ptr<FontFace> BuildFace(const FaceSpec& spec) {
+std::unique_ptr<FontFace> BuildFace(const FaceSpec& want) {
     auto face = std::make_unique<FontFace>();
     bool loaded = false;
-    for (const Candidate& file : spec.files) {
-        if (file.path && LoadFile(spec, file, *face)) {
+    for (const Candidate& file : want.files) {
+        if (file.path && LoadFile(want, file, *face)) {
             loaded = true;
             break;
         }
     }
     if (!loaded) {
-        std::fprintf(stderr, "tessaly: no font file found for the %s font; looked for:\n", spec.name);
-        for (const Candidate& file : spec.files)
+        std::fprintf(stderr, "tessaly: no font file found for the %s font; looked for:\n", want.name);
+        for (const Candidate& file : want.files)
             if (file.path) std::fprintf(stderr, "  %s%s\n", kFontRoot, file.path);
         std::fprintf(stderr, "  install the Debian package xfonts-100dpi\n");
-        MakeBoxFace(spec, *face);
+        MakeBoxFace(want, *face);
     }
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int average = (face->Width(alphabet, 52) / 26 + 1) / 2;
-    face->baseUnits = SIZE{INT(spec.baseWidth ? spec.baseWidth : average), face->metrics.tmHeight};
+    face->baseUnits = SIZE{INT(want.baseWidth ? want.baseWidth : average), face->metrics.tmHeight};
     face->underlineRow = std::min(int(face->metrics.tmAscent) + 1, int(face->metrics.tmHeight) - 1);
     return face;
 }
 
-const FontFace& Cached(const FaceSpec& spec) {
+const FontFace& Cached(const FaceSpec& want) {
     static std::map<std::string_view, std::unique_ptr<FontFace>> faces;
-    auto& slot = faces[spec.key];
-    if (!slot) slot = BuildFace(spec);
+    auto& slot = faces[want.key];
+    if (!slot) slot = BuildFace(want);
     return *slot;
 }
 

@@ -31,7 +31,7 @@ private:
     size_t length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;      // '-': pad on the right
     bool zero = false;      // '0': pad numbers with zeros
     bool alternate = false; // '#': 0x before hexadecimal
@@ -41,17 +41,17 @@ struct Spec {
 };
 
 // Writes body (with an optional sign or prefix) padded to the field width.
-void Field(Output& out, const Spec& spec, const char* prefix, const char* body, size_t bodyLength) {
+void Field(Output& out, const Conversion& conv, const char* prefix, const char* body, size_t bodyLength) {
     const int prefixLength = static_cast<int>(std::strlen(prefix));
-    const int padding = spec.width - prefixLength - static_cast<int>(bodyLength);
-    if (!spec.left && !spec.zero) out.Repeat(' ', padding);
+    const int padding = conv.width - prefixLength - static_cast<int>(bodyLength);
+    if (!conv.left && !conv.zero) out.Repeat(' ', padding);
     for (const char* p = prefix; *p; ++p) out.Put(*p);
-    if (!spec.left && spec.zero) out.Repeat('0', padding);
+    if (!conv.left && conv.zero) out.Repeat('0', padding);
     for (size_t i = 0; i < bodyLength; ++i) out.Put(body[i]);
-    if (spec.left) out.Repeat(' ', padding);
+    if (conv.left) out.Repeat(' ', padding);
 }
 
-void Number(Output& out, const Spec& spec, uint32_t magnitude, bool negative, unsigned base, bool upper) {
+void Number(Output& out, const Conversion& conv, uint32_t magnitude, bool negative, unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char buffer[16];
     size_t n = 0;
@@ -62,8 +62,8 @@ void Number(Output& out, const Spec& spec, uint32_t magnitude, bool negative, un
     char body[16];
     for (size_t i = 0; i < n; ++i) body[i] = buffer[n - 1 - i];
     const char* prefix = negative ? "-" : "";
-    if (base == 16 && spec.alternate) prefix = upper ? "0X" : "0x";
-    Field(out, spec, prefix, body, n);
+    if (base == 16 && conv.alternate) prefix = upper ? "0X" : "0x";
+    Field(out, conv, prefix, body, n);
 }
 
 }  // namespace
@@ -81,49 +81,49 @@ INT CDECL wsprintf(LPSTR out, LPCSTR format, ...) {
             continue;
         }
         const char* start = p++;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '0') spec.zero = true;
-            else if (*p == '#') spec.alternate = true;
+            if (*p == '-') conv.left = true;
+            else if (*p == '0') conv.zero = true;
+            else if (*p == '#') conv.alternate = true;
             else break;
         }
         while (*p >= '0' && *p <= '9') {
-            if (spec.width < 1024) spec.width = spec.width * 10 + (*p - '0');
+            if (conv.width < 1024) conv.width = conv.width * 10 + (*p - '0');
             ++p;
         }
         if (*p == '.') {
-            spec.precision = 0;
+            conv.precision = 0;
             ++p;
             while (*p >= '0' && *p <= '9') {
-                if (spec.precision < 1024) spec.precision = spec.precision * 10 + (*p - '0');
+                if (conv.precision < 1024) conv.precision = conv.precision * 10 + (*p - '0');
                 ++p;
             }
         }
         if (*p == 'l' || *p == 'L') {
-            spec.isLong = true;
+            conv.isLong = true;
             ++p;
         }
         switch (*p) {
         case 'd':
         case 'i': {
-            const int32_t v = spec.isLong ? static_cast<int32_t>(va_arg(args, LONG))
+            const int32_t v = conv.isLong ? static_cast<int32_t>(va_arg(args, LONG))
                                           : static_cast<int16_t>(va_arg(args, int));
             const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-            Number(result, spec, magnitude, v < 0, 10, false);
+            Number(result, conv, magnitude, v < 0, 10, false);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
-            const uint32_t v = spec.isLong ? static_cast<uint32_t>(va_arg(args, LONG))
+            const uint32_t v = conv.isLong ? static_cast<uint32_t>(va_arg(args, LONG))
                                            : static_cast<uint16_t>(va_arg(args, int));
-            Number(result, spec, v, false, *p == 'u' ? 10 : 16, *p == 'X');
+            Number(result, conv, v, false, *p == 'u' ? 10 : 16, *p == 'X');
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(args, int));
-            Spec plain = spec;
+            Conversion plain = conv;
             plain.zero = false;
             Field(result, plain, "", &c, 1);
             break;
@@ -132,8 +132,8 @@ INT CDECL wsprintf(LPSTR out, LPCSTR format, ...) {
             const char* s = va_arg(args, const char*);
             if (!s) s = "";
             size_t length = std::strlen(s);
-            if (spec.precision >= 0 && length > static_cast<size_t>(spec.precision)) length = spec.precision;
-            Spec plain = spec;
+            if (conv.precision >= 0 && length > static_cast<size_t>(conv.precision)) length = conv.precision;
+            Conversion plain = conv;
             plain.zero = false;
             Field(result, plain, "", s, length);
             break;
