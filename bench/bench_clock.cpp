@@ -44,7 +44,7 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_RealClockFrames(benchmark::State& state, bool sdl) {
-    static bench::TempDir dir;
+    bench::TempDir dir;
     plat::SessionOptions o;
     o.commandLine = "/s";
     o.realClock = true;

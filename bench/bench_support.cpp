@@ -92,7 +92,9 @@ int RunCases(int argc, char** argv, const std::vector<std::string>& cases,
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child < 0) return 1;
-        if (child == 0) _exit(RunHere(argc, argv, c, register_case));
+        // exit, not _exit: the case's saver and its private folders go
+        // with the child's static objects.
+        if (child == 0) std::exit(RunHere(argc, argv, c, register_case));
         int s = 0;
         waitpid(child, &s, 0);
         if (!WIFEXITED(s) || WEXITSTATUS(s) != 0) status = 1;
