@@ -271,3 +271,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The desktop a hidden window uncovers is painted in the driver's turn, not
+// in the program's: waking from a full-screen window costs no screen fill.
+TEST(Window, TheUncoveredDesktopIsPaintedOutsideTheProgramsTurn) {
+    HWND cover = 0;
+    P().main = [&](HINSTANCE) -> std::optional<INT> {
+        cover = MakeWindow(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 0, 0, 640, 480);
+        return std::nullopt;
+    };
+    Session s(Image(), Options());
+    s.Start();
+    const uint32_t white = 0xFFFFFF;
+    ASSERT_EQ(s.Screen().at(10, 10), white);
+    uint32_t duringTurn = 0, desktop = 0;
+    COLORREF read = 0;
+    s.Call([&] {
+        ShowWindow(cover, SW_HIDE);
+        duringTurn = plat::TheScreen().surface.at(10, 10);
+        desktop = plat::PixelFromColorRef(GetSysColor(COLOR_BACKGROUND));
+        HDC screen = GetDC(0);
+        read = GetPixel(screen, 600, 400);    // a read sees the screen as it is meant to be
+        ReleaseDC(0, screen);
+    });
+    EXPECT_EQ(duringTurn, white);
+    EXPECT_EQ(plat::PixelFromColorRef(read), desktop);
+    EXPECT_EQ(s.Screen().at(10, 10), desktop);
+}

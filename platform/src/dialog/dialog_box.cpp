@@ -267,6 +267,7 @@ void SaveBitsUnder(HWND hwnd) {
     DialogState* s = FindDialog(hwnd);
     Rect window;
     if (!s || !WindowScreenRects(hwnd, &window, nullptr)) return;
+    FlushDesktopPaint();
     const Surface& screen = TheScreen().surface;
     Rect r = window.intersect(screen.bounds());
     s->savedPixels.clear();

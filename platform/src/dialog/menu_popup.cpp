@@ -278,6 +278,7 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
     // What the pop-up covers comes back when it goes, as under a dialog.
     Rect covered = Rect{x, y, x + width, y + height}.intersect(bounds);
     std::vector<uint32_t> saved;
+    FlushDesktopPaint();
     const Surface& before = TheScreen().surface;
     for (int row = covered.top; row < covered.bottom; ++row)
         saved.insert(saved.end(), before.row(row) + covered.left, before.row(row) + covered.right);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../internal/seams.h"
 #include "canvas.h"
 #include "region.h"
 
@@ -216,6 +217,7 @@ COLORREF SetPixel(HDC hdc, INT x, INT y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hdc, INT x, INT y) {
+    FlushDesktopPaint();
     Canvas c(hdc);
     if (!c.ok()) return kInvalidColor;
     POINT p = c.Map(x, y);

@@ -29,6 +29,11 @@ uint64_t LayoutVersion();
 // (borders, dialog frame, caption).
 Rect ClientRectForStyle(DWORD style, DWORD exStyle, const Rect& windowRect);
 
+// The bare desktop that hiding, moving or destroying a window uncovers is
+// painted by the system, not by the program: at the driver's next turn, or
+// before anything reads the screen's pixels.  Paints what is pending now.
+void FlushDesktopPaint();
+
 // Registers a function that puts a part's state back to program start; the
 // harness runs them all before each Session.
 struct ResetHook {

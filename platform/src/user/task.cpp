@@ -1,6 +1,8 @@
 // task.cpp - the baton between the program's thread and the driver's.
 #include "task.h"
 
+#include "../internal/seams.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -108,6 +110,9 @@ void Resume() {
     s.turn = Turn::Program;
     s.cv.notify_all();
     s.cv.wait(lock, [&] { return s.turn == Turn::Driver; });
+    lock.unlock();
+    // The desktop the program uncovered is painted in the driver's turn.
+    FlushDesktopPaint();
 }
 
 void RunInProgram(const std::function<void()>& f) {

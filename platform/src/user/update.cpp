@@ -37,6 +37,17 @@ void ClearUpdate(Window& w) {
         if (Window* c = Find(h)) ClearUpdate(*c);
 }
 
+namespace {
+// Desktop areas uncovered since the last flush; painted together, so that a
+// wake that hides a full-screen window costs the program no screen fill.
+std::vector<Rect>& PendingDesktop() {
+    static std::vector<Rect> pending;
+    return pending;
+}
+void ResetPendingDesktop() { PendingDesktop().clear(); }
+ResetHook g_resetPendingDesktop(ResetPendingDesktop);
+}  // namespace
+
 void ExposeScreenArea(const Rect& area) {
     Rect a = area.intersect(TheScreen().surface.bounds());
     if (a.empty()) return;
@@ -56,7 +67,14 @@ void ExposeScreenArea(const Rect& area) {
                                 whole.right <= client.right && whole.bottom <= client.bottom))
             w->ncPending = true;
     }
-    PaintDesktop(a);
+    std::vector<Rect>& pending = PendingDesktop();
+    for (Rect& p : pending) {
+        if (!p.intersect(a).empty()) {
+            p = p.unite(a);
+            return;
+        }
+    }
+    pending.push_back(a);
 }
 
 HWND FindPaintWindow(HWND filter) {
@@ -72,6 +90,13 @@ HWND FindPaintWindow(HWND filter) {
 }  // namespace plat::user
 
 namespace plat {
+void FlushDesktopPaint() {
+    std::vector<Rect> pending;
+    pending.swap(user::PendingDesktop());
+    // PaintDesktop works out what no window covers at the moment it paints.
+    for (const Rect& r : pending) PaintDesktop(r);
+}
+
 bool TakeUpdateRegion(HWND hwnd, Rect* update, bool* erase) {
     user::Window* w = user::Find(hwnd);
     if (!w) return false;
