@@ -105,3 +105,22 @@ TEST(Hooks, ChainEnds) {
     EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, b));
     EXPECT_FALSE(UnhookWindowsHook(WH_MSGFILTER, b));
 }
+
+// The system menu's tracking runs the hooks too, with the menu's code.
+TEST_F(DialogTest, MenuTrackingCallsTheHookWithTheMenuCode) {
+    g_first.clear();
+    Scenario().main = [](HINSTANCE instance) {
+        g_firstProc = MakeProcInstance(FirstHook, instance);
+        g_nextOfFirst = SetWindowsHook(WH_MSGFILTER, g_firstProc);
+        return RunTestDialog(instance, 0);
+    };
+    Start();
+    S().Key(VK_SPACE, plat::AltMod);    // opens the system menu
+    g_first.clear();
+    S().Key(VK_ESCAPE);                 // closes it again
+    ASSERT_FALSE(g_first.empty());
+    EXPECT_EQ(g_first.front().code, MSGF_MENU);
+    EXPECT_EQ(g_first.front().wParam, VK_ESCAPE);
+    EXPECT_FALSE(Ended()) << "Escape closes the menu, not the dialog";
+}
+

@@ -164,6 +164,8 @@ UINT Track(HWND owner, const Rect& box, bool byMouse) {
             break;
         }
         if (!IsWindow(g_popup.hwnd) || !IsWindow(owner)) break;
+        // Menu tracking is a modal loop of its own, told apart by its code.
+        if (CallMessageFilter(&msg, MSGF_MENU)) continue;
         switch (msg.message) {
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE: {
