@@ -14,19 +14,7 @@ static HBITMAP MakerLogo;
 
 static void PaintAboutBox(HWND dlg)
 {
-    PAINTSTRUCT ps;
-    BITMAP bm;
-
-    HDC dc = BeginPaint(dlg, &ps);
-    if (MakerLogo) {
-        LONG units = GetDialogBaseUnits();
-        INT bx = (INT)LOWORD(units);
-        INT by = (INT)HIWORD(units);
-        GetObject(MakerLogo, sizeof bm, &bm);
-        DrawBitmapAt(dc, MakerLogo, (INT)((INT)(bx * LOGO_CENTRE_X8) / 8 - bm.bmWidth / 2),
-                     (INT)((INT)(by * LOGO_CENTRE_Y16) / 16 - bm.bmHeight / 2));
-    }
-    EndPaint(dlg, &ps);
+    PaintDialogLogo(dlg, MakerLogo, LOGO_CENTRE_X8, LOGO_CENTRE_Y16);
 }
 
 BOOL CALLBACK ABOUTPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -44,19 +44,7 @@ static void InitOptionsDialog(HWND dlg)
 
 static void PaintOptionsDialog(HWND dlg)
 {
-    PAINTSTRUCT ps;
-    BITMAP bm;
-
-    HDC dc = BeginPaint(dlg, &ps);
-    if (PartnerLogo) {
-        LONG units = GetDialogBaseUnits();
-        INT bx = (INT)LOWORD(units);
-        INT by = (INT)HIWORD(units);
-        GetObject(PartnerLogo, sizeof bm, &bm);
-        DrawBitmapAt(dc, PartnerLogo, (INT)((INT)(bx * LOGO_CENTRE_X8) / 8 - bm.bmWidth / 2),
-                     (INT)((INT)(by * LOGO_CENTRE_Y16) / 16 - bm.bmHeight / 2));
-    }
-    EndPaint(dlg, &ps);
+    PaintDialogLogo(dlg, PartnerLogo, LOGO_CENTRE_X8, LOGO_CENTRE_Y16);
 }
 
 static void ToggleProtection(HWND dlg)

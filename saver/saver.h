@@ -52,3 +52,4 @@ DWORD WaitFrameTick(void);
 void  RunFallbackAnimation(HWND hwnd, LPCSTR message);
 
 void DrawBitmapAt(HDC target, HBITMAP bitmap, INT x, INT y);
+void PaintDialogLogo(HWND dlg, HBITMAP logo, INT centreX8, INT centreY16);
