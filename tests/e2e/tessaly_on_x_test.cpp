@@ -81,25 +81,7 @@ protected:
         dir_ = tmpl;
         fs::create_directories(dir_ / "windows");
         fs::create_directories(dir_ / "c");   // drive C: holds no demo module: the saver shows its own line
-        PrepareLeakOptions();
-    }
-
-    // The leak checker's options for the program (in a sanitizer build): the
-    // caller's, with our suppressions added to any file they name.
-    void PrepareLeakOptions() {
-        const char* given = std::getenv("LSAN_OPTIONS");
-        std::string options = given ? given : "", suppressions = e2e::kLeakSuppressions;
-        const std::string key = "suppressions=";
-        if (const size_t at = options.find(key); at != std::string::npos) {
-            const size_t end = std::min(options.find(':', at), options.size());
-            std::string path = options.substr(at + key.size(), end - at - key.size());
-            if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-            suppressions += "\n" + ReadFile(path) + "\n";
-            options.erase(at, end < options.size() ? end - at + 1 : end - at);
-        }
-        WriteFile(dir_ / "lsan.supp", suppressions);
-        if (!options.empty() && options.back() != ':') options += ':';
-        leakOptions_ = options + key + (dir_ / "lsan.supp").string();
+        leakOptions_ = e2e::LeakOptions(dir_.string());
     }
 
     void TearDown() override {

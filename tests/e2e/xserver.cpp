@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -252,6 +254,26 @@ bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector
            const std::string& stderrPath) {
     child.pid = StartProcess(argv, MergedEnvironment(env), -1, stderrPath);
     return child.pid > 0;
+}
+
+std::string LeakOptions(const std::string& folder) {
+    const char* given = std::getenv("LSAN_OPTIONS");
+    std::string options = given ? given : "", suppressions = kLeakSuppressions;
+    const std::string key = "suppressions=";
+    if (const size_t at = options.find(key); at != std::string::npos) {
+        const size_t end = std::min(options.find(':', at), options.size());
+        std::string path = options.substr(at + key.size(), end - at - key.size());
+        if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        suppressions += "\n" + text.str() + "\n";
+        options.erase(at, end < options.size() ? end - at + 1 : end - at);
+    }
+    const std::string file = folder + "/lsan.supp";
+    std::ofstream(file, std::ios::binary) << suppressions;
+    if (!options.empty() && options.back() != ':') options += ':';
+    return options + key + file;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {

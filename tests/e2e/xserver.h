@@ -16,6 +16,11 @@ namespace e2e {
 // window (the host libraries' own one-time blocks).
 inline constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\n";
 
+// The leak checker's options for such a program (in a sanitizer build): the
+// caller's LSAN_OPTIONS, with our suppressions added to any file they name;
+// the merged file is written into folder.
+std::string LeakOptions(const std::string& folder);
+
 class VirtualX {
 public:
     // Starts Xvfb on a free display with one 800x600 screen of 24 bits and

@@ -334,7 +334,7 @@ int Session::RunInteractive() {
             b.Present(screen.surface, screen.TakeDamage());
             lastPresent = now;
         }
-        if (task::Exited()) break;
+        if (task::Exited() || b.Ended()) break;
         if (ServiceModules()) continue;    // a module posted: the program has work
         int timeout = -1;
         if (polling) {

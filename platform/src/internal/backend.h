@@ -28,6 +28,7 @@ struct BackendOptions {
     int width = 640, height = 480;   // the system's screen size
     bool sizeGiven = false;          // TESSALY_SCREEN was set
     bool fullScreen = false;         // saver mode: cover the host screen
+    int scale = 0;                   // host pixels per screen pixel; 0: from the display's DPI
 };
 
 class Backend {
@@ -44,6 +45,9 @@ public:
     virtual bool PollInput(std::vector<InputEvent>& out, int timeoutMs) = 0;
     virtual void WarpPointer(int x, int y) = 0;
     virtual void ShowPointer(bool shown) = 0;
+    // The host asked for the run to end (a saver host's SIGTERM): the
+    // session stops and ends the program and its modules.
+    virtual bool Ended() const { return false; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options);

@@ -4,6 +4,8 @@
 //
 //   tessaly [WORD ...]     the words, joined by single blanks, are the
 //                          command line; the exit status is the program's.
+//   tessaly -root | -window-id ID     (or XSCREENSAVER_WINDOW set)
+//                          the saver, drawn into a saver host's window.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -14,15 +16,19 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../internal/backend.h"
+#include "../internal/display_scale.h"
 #include "../internal/environment.h"
+#include "../internal/host_window.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
 
 namespace {
 
 constexpr int kStatusUsage = 2;
+constexpr int kStatusNoHostWindow = 3;
 constexpr int kStatusBadScript = 125;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
@@ -66,11 +72,15 @@ bool ReadFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
+    std::vector<std::string> words(argv + 1, argv + argc);
+    plat::HostWindowRequest hostWindow;
+    std::string hostError;
+    if (!plat::TakeHostWindowWords(words, std::getenv("XSCREENSAVER_WINDOW"), hostWindow, hostError)) {
+        std::fprintf(stderr, "tessaly: %s\n", hostError.c_str());
+        return kStatusUsage;
     }
+    std::string commandLine;
+    for (size_t i = 0; i < words.size(); ++i) commandLine += (i ? " " : "") + words[i];
 
     plat::SessionOptions options;
     options.commandLine = commandLine;
@@ -82,9 +92,20 @@ int main(int argc, char** argv) {
 #else
     bool sdlBuilt = false;
 #endif
-    if (display.empty()) display = (sdlBuilt && haveDisplay) ? "sdl" : "headless";
+    if (display.empty()) display = (sdlBuilt && (haveDisplay || hostWindow.wanted)) ? "sdl" : "headless";
     if (display != "sdl" && display != "headless") {
         std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be 'headless' or 'sdl', not '%s'\n", display.c_str());
+        return kStatusUsage;
+    }
+    if (hostWindow.wanted && display != "sdl") {
+        std::fprintf(stderr, "tessaly: a host's window is drawn on the real display; TESSALY_DISPLAY is '%s'\n",
+                     display.c_str());
+        return kStatusUsage;
+    }
+    int scale = plat::kScaleAuto;
+    if (!plat::ParseDisplayScale(Env("TESSALY_SCALE"), &scale)) {
+        std::fprintf(stderr, "tessaly: TESSALY_SCALE must be 'auto' or a whole number from 1 to %d, not '%s'\n",
+                     plat::kLargestScale, Env("TESSALY_SCALE").c_str());
         return kStatusUsage;
     }
 
@@ -134,8 +155,16 @@ int main(int argc, char** argv) {
         bo.height = options.screenHeight;
         bo.sizeGiven = sizeGiven;
         bo.fullScreen = IsSaverMode(commandLine);
+        bo.scale = scale;
         std::string error;
-        sdl = plat::MakeSdlBackend(bo, error);
+        if (hostWindow.wanted) {
+            sdl = plat::MakeHostWindowBackend(hostWindow, bo, error);
+            if (!sdl) {
+                std::fprintf(stderr, "tessaly: can't draw into the host's window (%s)\n", error.c_str());
+                return kStatusNoHostWindow;
+            }
+        }
+        if (!sdl) sdl = plat::MakeSdlBackend(bo, error);
         if (!sdl) std::fprintf(stderr, "tessaly: can't open the SDL display (%s); running headless\n", error.c_str());
     }
 

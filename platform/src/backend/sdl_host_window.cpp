@@ -1,0 +1,270 @@
+// sdl_host_window.cpp - the saver's picture in a window another program
+// owns: a screen locker's or a saver daemon's, handed over by its X id.
+//
+// The host does the locking: it holds the keyboard and the pointer and asks
+// for the password itself.  So this display only draws.  It takes no input
+// (the program never sees a reason to wake, and asks no password), leaves
+// the host's cursor alone, follows the window's size, and ends the run when
+// the host sends SIGTERM (or destroys the window), so that the program's
+// demo module is ended with it rather than killed.
+//
+// The system's screen gets the window's size, divided by the display scale.
+// When the host resizes the window later the screen keeps its size (the
+// program laid its picture out for it) and is stretched to fill the window.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "../internal/display_scale.h"
+#include "../internal/host_window.h"
+#include "sdl_blit.h"
+
+namespace plat {
+namespace {
+
+// How long one wait for host events lasts at most, so that an end request
+// that arrives by signal is seen soon.
+constexpr int kWaitSliceMs = 50;
+constexpr int kMinScreenW = 640, kMinScreenH = 480;   // what the auto scale leaves at least
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t gEndRequested = 0;
+void RequestEnd(int) { gEndRequested = 1; }
+
+// The host may destroy its window at any moment, between our look at it and
+// our drawing into it.  Xlib's default answer to the error that follows
+// would end the process; the window's own errors only mean it is gone.
+Window gHostXid = 0;
+bool gHostWindowGone = false;
+XErrorHandler gPreviousErrorHandler = nullptr;
+int OnXError(Display* display, XErrorEvent* e) {
+    if (gHostXid && e->resourceid == gHostXid && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        gHostWindowGone = true;
+        return 0;
+    }
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, e) : 0;
+}
+
+class HostWindowDisplay final : public Backend {
+public:
+    ~HostWindowDisplay() override {
+        if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        if (errorHandlerSet_) XSetErrorHandler(gPreviousErrorHandler);
+        gHostXid = 0;
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &previousActions_[i], nullptr);
+    }
+
+    bool Open(const HostWindowRequest& request, const BackendOptions& options, std::string& error) {
+        CatchEndSignals();
+        if (!std::getenv("DISPLAY")) {
+            error = "a host's window needs an X display, and DISPLAY is not set";
+            return false;
+        }
+        SetHints();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("SDL could not start its video system: ") + SDL_GetError();
+            return false;
+        }
+        videoStarted_ = true;
+        if (!OpenWindow(request, error)) return false;
+        int hostW = 0, hostH = 0;
+        SDL_GetWindowSize(window_, &hostW, &hostH);
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0;
+        scale_ = ChooseDisplayScale(options.scale, dpi, hostW, hostH, kMinScreenW, kMinScreenH);
+        width_ = options.sizeGiven ? options.width : std::max(1, hostW / scale_);
+        height_ = options.sizeGiven ? options.height : std::max(1, hostH / scale_);
+        if (!RefreshHostSurface()) {
+            error = std::string("SDL can't draw into the host's window: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    const char* Name() const override { return "host window"; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Ended() const override { return gEndRequested || gHostWindowGone; }
+
+    void Present(const Surface& screen, const std::vector<Rect>& damage) override {
+        lastScreen_ = &screen;
+        if (Ended() || !RefreshHostSurface()) return;
+        if (!exact_) {
+            Stretch(screen);
+            return;
+        }
+        if (repaintAll_) {
+            repaintAll_ = false;
+            Copy(screen, {screen.bounds()});
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        rects_ = Copy(screen, damage);
+        if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+
+    bool PollInput(std::vector<InputEvent>&, int timeoutMs) override {
+        const Uint32 start = SDL_GetTicks();
+        SDL_Event ev;
+        for (;;) {
+            while (SDL_PollEvent(&ev)) Handle(ev);
+            if (repaintAll_ && lastScreen_) Present(*lastScreen_, {});
+            if (Ended() || timeoutMs == 0) break;
+            int wait = kWaitSliceMs;
+            if (timeoutMs > 0) {
+                const Uint32 spent = SDL_GetTicks() - start;
+                if (spent >= Uint32(timeoutMs)) break;
+                wait = std::min(wait, timeoutMs - int(spent));
+            }
+            if (SDL_WaitEventTimeout(&ev, wait)) Handle(ev);
+        }
+        return false;   // the host keeps its input to itself
+    }
+
+    // The host owns the pointer: the program's cursor calls change nothing.
+    void WarpPointer(int, int) override {}
+    void ShowPointer(bool) override {}
+
+private:
+    void CatchEndSignals() {
+        gEndRequested = 0;
+        struct sigaction end{};
+        end.sa_handler = RequestEnd;
+        sigemptyset(&end.sa_mask);
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &end, &previousActions_[i]);
+    }
+
+    static void SetHints() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");   // a window id names an X window
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The host runs the screen saving; SDL must not switch it off.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Pixels go to the window with the X server's own image calls,
+        // not through a renderer that would take the host's window over.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+
+    bool OpenWindow(const HostWindowRequest& request, std::string& error) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        Display* display = nullptr;
+        Window xid = request.id;
+        if (request.root) {
+            // SDL has no call for the root; a plain connection tells its id.
+            display = XOpenDisplay(nullptr);
+            if (!display) {
+                error = "can't open the X display";
+                return false;
+            }
+            xid = DefaultRootWindow(display);
+            XCloseDisplay(display);
+        }
+        gHostXid = xid;
+        gHostWindowGone = false;
+        gPreviousErrorHandler = XSetErrorHandler(OnXError);
+        errorHandlerSet_ = true;
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
+        if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+            error = "can't use the host's window " + std::to_string(xid) + ": " + SDL_GetError();
+            return false;
+        }
+        display = info.info.x11.display;
+        // Only what the window does (its size, its being shown or destroyed),
+        // never its input: that is the host's.
+        XSelectInput(display, xid, StructureNotifyMask | ExposureMask);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, xid, &attributes) || gHostWindowGone) {
+            error = "the host's window " + std::to_string(xid) + " is gone";
+            return false;
+        }
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        return true;
+    }
+
+    void Handle(const SDL_Event& ev) {
+        if (ev.type == SDL_SYSWMEVENT) {
+            const XEvent& x = ev.syswm.msg->msg.x11.event;
+            if (x.type == DestroyNotify && x.xdestroywindow.window == gHostXid) gHostWindowGone = true;
+            return;
+        }
+        if (ev.type != SDL_WINDOWEVENT) return;
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            repaintAll_ = true;
+            return;
+        default:
+            return;
+        }
+    }
+
+    // Fetches the window's surface, which SDL replaces when the window's
+    // size changes; a new one gets the whole screen.
+    bool RefreshHostSurface() {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s) return false;
+        if (s != host_ || s->w != hostW_ || s->h != hostH_) {
+            host_ = s;
+            hostW_ = s->w;
+            hostH_ = s->h;
+            exact_ = hostW_ == width_ * scale_ && hostH_ == height_ * scale_;
+            placement_ = sdl::PlaceScreen(width_, height_, hostW_, hostH_);
+            repaintAll_ = true;
+        }
+        return true;
+    }
+
+    std::vector<SDL_Rect> Copy(const Surface& screen, const std::vector<Rect>& areas) {
+        std::vector<SDL_Rect> changed;
+        if (SDL_MUSTLOCK(host_)) SDL_LockSurface(host_);
+        for (const Rect& r : areas) {
+            SDL_Rect c;
+            if (sdl::CopyToHost(screen, r, placement_, host_, &c)) changed.push_back(c);
+        }
+        if (SDL_MUSTLOCK(host_)) SDL_UnlockSurface(host_);
+        return changed;
+    }
+
+    // The whole screen, stretched over the whole window.
+    void Stretch(const Surface& screen) {
+        repaintAll_ = false;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(screen.pixels.data()), screen.width, screen.height, 32,
+            screen.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+        if (!source) return;
+        SDL_BlitScaled(source, nullptr, host_, nullptr);
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* host_ = nullptr;
+    int hostW_ = 0, hostH_ = 0;
+    int width_ = 0, height_ = 0;
+    int scale_ = 1;
+    bool exact_ = true;        // the window is the screen at its scale: damage alone is copied
+    sdl::Placement placement_;
+    bool videoStarted_ = false;
+    bool errorHandlerSet_ = false;
+    bool repaintAll_ = true;
+    const Surface* lastScreen_ = nullptr;   // the platform's one screen, which outlives us
+    std::vector<SDL_Rect> rects_;
+    struct sigaction previousActions_[std::size(kEndSignals)] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHostWindowBackend(const HostWindowRequest& request, const BackendOptions& options,
+                                               std::string& error) {
+    auto display = std::make_unique<HostWindowDisplay>();
+    if (!display->Open(request, options, error)) return nullptr;
+    return display;
+}
+
+}  // namespace plat
