@@ -30,6 +30,8 @@
 #include "platform/src/internal/surface.h"
 #include "platform/src/user/task.h"
 #include "saver/saver.h"
+#include "platform/src/gdi/screen.h"
+#include "platform/src/backend/backends.h"
 
 namespace {
 

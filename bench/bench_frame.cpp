@@ -21,6 +21,8 @@
 #include "platform/src/internal/backend.h"
 #include "platform/src/internal/surface.h"
 #include "platform/src/user/task.h"
+#include "platform/src/gdi/screen.h"
+#include "platform/src/backend/backends.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "bench_support.h"
-#include "platform/src/internal/environment.h"
+#include "platform/src/kernel/environment.h"
 
 namespace {
 

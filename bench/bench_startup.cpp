@@ -19,9 +19,11 @@
 
 #include "bench_support.h"
 #include "platform/src/internal/backend.h"
-#include "platform/src/internal/faults.h"
+#include "platform/src/kernel/faults.h"
 #include "platform/src/internal/surface.h"
 #include "shell/shell.h"
+#include "platform/src/gdi/screen.h"
+#include "platform/src/backend/backends.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/src/internal/faults.h"
+#include "platform/src/kernel/faults.h"
 #include "platform/src/user/input.h"
 #include "platform/src/user/task.h"
 #include "shell/exports.h"

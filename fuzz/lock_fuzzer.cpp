@@ -21,7 +21,7 @@
 #include "platform/include/system16.h"
 #include "platform/include/tessaly/harness.h"
 #include "platform/include/tessaly/module_image.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/gdi/system_objects.h"
 #include "saver/saver.h"
 #include "shell/shell.h"
 

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "platform/include/system16.h"
-#include "platform/src/internal/environment.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/kernel/environment.h"
+#include "platform/src/kernel/reset.h"
 #include "platform/src/kernel/ansi.h"
 #include "platform/src/kernel/profile_file.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/src/internal/resources.h"
+#include "platform/src/kernel/resources.h"
 
 namespace {
 

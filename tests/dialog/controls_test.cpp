@@ -1,6 +1,7 @@
 // The controls: edits (password, limit, editing keys, notifications),
 // check boxes, icons, and the numbers of dialog items.
 #include "dialog_fixture.h"
+#include "platform/src/gdi/system_objects.h"
 
 using namespace dlgtest;
 

@@ -2,6 +2,7 @@
 // the owner while a dialog runs, placement in dialog units, and the ends
 // of the modal loop.
 #include "dialog_fixture.h"
+#include "platform/src/gdi/system_objects.h"
 
 using namespace dlgtest;
 

@@ -17,8 +17,7 @@
 #include "system16.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
-#include "platform/src/internal/faults.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/kernel/faults.h"
 #include "platform/src/internal/surface.h"
 
 namespace dlgtest {

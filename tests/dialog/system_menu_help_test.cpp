@@ -2,7 +2,9 @@
 #include <fstream>
 
 #include "dialog_fixture.h"
-#include "platform/src/internal/environment.h"
+#include "platform/src/kernel/environment.h"
+#include "platform/src/kernel/reset.h"
+#include "platform/src/dialog/system_menu.h"
 
 using namespace dlgtest;
 

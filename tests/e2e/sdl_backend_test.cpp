@@ -8,6 +8,7 @@
 
 #include "platform/src/internal/backend.h"
 #include "xserver.h"
+#include "platform/src/backend/backends.h"
 
 #ifdef TESSALY_HAVE_SDL
 

@@ -2,8 +2,10 @@
 #include <cstring>
 
 #include "gdi_fixture.h"
-#include "platform/src/internal/environment.h"
-#include "platform/src/internal/faults.h"
+#include "platform/src/kernel/environment.h"
+#include "platform/src/kernel/faults.h"
+#include "platform/src/kernel/reset.h"
+#include "platform/src/gdi/system_objects.h"
 
 using gditest::Gdi;
 using gditest::MemoryCanvas;

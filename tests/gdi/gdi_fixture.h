@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/include/system16.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/kernel/reset.h"
 
 namespace gditest {
 

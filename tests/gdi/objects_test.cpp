@@ -1,6 +1,7 @@
 // Drawing objects and DCs: selection, deletion, stock objects, the live count.
 #include "gdi_fixture.h"
-#include "platform/src/internal/faults.h"
+#include "platform/src/kernel/faults.h"
+#include "platform/src/gdi/system_objects.h"
 
 using gditest::Gdi;
 using gditest::MemoryCanvas;

@@ -3,6 +3,7 @@
 
 #include "gdi_fixture.h"
 #include "platform/src/gdi/font.h"
+#include "platform/src/gdi/system_objects.h"
 
 using gditest::Gdi;
 using gditest::MemoryCanvas;

@@ -12,8 +12,11 @@
 #include "system16.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
-#include "platform/src/internal/png.h"
+#include "platform/src/gdi/png.h"
 #include "platform/src/internal/surface.h"
+#include "platform/src/gdi/screen.h"
+#include "platform/src/gdi/desktop.h"
+#include "platform/src/gdi/system_objects.h"
 
 namespace {
 

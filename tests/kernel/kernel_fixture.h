@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/src/internal/environment.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/kernel/environment.h"
+#include "platform/src/kernel/reset.h"
 
 class KernelTest : public ::testing::Test {
 protected:

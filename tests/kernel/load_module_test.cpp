@@ -5,8 +5,8 @@
 
 #include "kernel_fixture.h"
 #include "platform/include/system16.h"
-#include "platform/src/internal/faults.h"
-#include "platform/src/internal/load_module.h"
+#include "platform/src/kernel/faults.h"
+#include "platform/src/kernel/load_module.h"
 
 namespace {
 

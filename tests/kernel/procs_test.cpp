@@ -3,8 +3,8 @@
 
 #include "kernel_fixture.h"
 #include "platform/include/system16.h"
-#include "platform/src/internal/faults.h"
-#include "platform/src/internal/procs.h"
+#include "platform/src/kernel/faults.h"
+#include "platform/src/kernel/procs.h"
 
 namespace {
 

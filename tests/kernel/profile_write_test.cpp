@@ -9,7 +9,7 @@
 
 #include "kernel_fixture.h"
 #include "platform/include/system16.h"
-#include "platform/src/internal/faults.h"
+#include "platform/src/kernel/faults.h"
 #include "platform/src/kernel/profile_store.h"
 
 namespace {

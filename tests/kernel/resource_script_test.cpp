@@ -8,7 +8,7 @@
 
 #include "kernel_fixture.h"
 #include "platform/include/system16.h"
-#include "platform/src/internal/resources.h"
+#include "platform/src/kernel/resources.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "program/program_test.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/user/layout.h"
 
 using namespace progtest;
 using plat::Session;

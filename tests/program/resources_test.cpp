@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/src/internal/resources.h"
+#include "platform/src/kernel/resources.h"
 
 namespace {
 

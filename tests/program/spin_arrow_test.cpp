@@ -2,7 +2,7 @@
 // own: a 16-pixel and a 15-pixel control.
 #include "program_test.h"
 
-#include "platform/src/internal/seams.h"
+#include "platform/src/gdi/system_objects.h"
 
 using namespace progtest;
 using plat::Button;

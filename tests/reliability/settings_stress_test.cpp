@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "isolated_run.h"
-#include "platform/src/internal/environment.h"
+#include "platform/src/kernel/environment.h"
+#include "platform/src/kernel/reset.h"
 
 namespace {
 

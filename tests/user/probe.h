@@ -14,8 +14,7 @@
 #include "system16.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
-#include "platform/src/internal/faults.h"
-#include "platform/src/internal/seams.h"
+#include "platform/src/kernel/faults.h"
 
 namespace probe {
 

@@ -1,6 +1,8 @@
 // Windows: the messages of creation and destruction, handles, the z-order,
 // and what hiding a window uncovers.
 #include "probe.h"
+#include "platform/src/gdi/screen.h"
+#include "platform/src/user/layout.h"
 
 
 using namespace probe;

@@ -1,6 +1,6 @@
 // display_scale.cpp - the whole-pixel scale of the system's screen on a
 // real display.
-#include "../internal/display_scale.h"
+#include "display_scale.h"
 
 #include <algorithm>
 #include <cmath>

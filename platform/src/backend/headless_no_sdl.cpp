@@ -1,6 +1,7 @@
 // headless_no_sdl.cpp - a build without SDL has only the headless display.
 #ifndef TESSALY_HAVE_SDL
 #include "../internal/backend.h"
+#include "backends.h"
 
 namespace plat {
 std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions&, std::string& error) {

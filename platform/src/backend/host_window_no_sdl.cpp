@@ -1,6 +1,6 @@
 // host_window_no_sdl.cpp - a build without SDL can't draw into a host's window.
 #ifndef TESSALY_HAVE_SDL
-#include "../internal/host_window.h"
+#include "host_window.h"
 
 namespace plat {
 std::unique_ptr<Backend> MakeHostWindowBackend(const HostWindowRequest&, const BackendOptions&, std::string& error) {

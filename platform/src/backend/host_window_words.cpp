@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "../internal/host_window.h"
+#include "host_window.h"
 
 namespace plat {
 namespace {

@@ -18,6 +18,7 @@
 #include "../internal/backend.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
+#include "backends.h"
 
 namespace plat {
 namespace {

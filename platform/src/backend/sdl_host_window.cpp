@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../internal/display_scale.h"
-#include "../internal/host_window.h"
+#include "display_scale.h"
+#include "host_window.h"
 #include "sdl_blit.h"
 
 namespace plat {

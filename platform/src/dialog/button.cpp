@@ -2,7 +2,8 @@
 // heavier frame), check boxes, radio buttons and group boxes.
 #include <map>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

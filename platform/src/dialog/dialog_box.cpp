@@ -4,10 +4,15 @@
 #include <map>
 #include <memory>
 
-#include "../internal/faults.h"
-#include "../internal/procs.h"
-#include "../internal/resources.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../kernel/procs.h"
+#include "../kernel/resources.h"
+#include "../kernel/reset.h"
+#include "../user/layout.h"
+#include "../user/paint.h"
+#include "../gdi/system_objects.h"
+#include "hooks.h"
+#include "../gdi/screen.h"
 #include "../internal/surface.h"
 #include "dialog_internal.h"
 

@@ -4,7 +4,6 @@
 // look that follows the focus.
 #include <algorithm>
 
-#include "../internal/seams.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

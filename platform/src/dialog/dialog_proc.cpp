@@ -1,7 +1,8 @@
 // dialog_proc.cpp - the window procedure of the standard dialog class: it
 // calls the program's dialog procedure and, when that returns FALSE, gives
 // the message the dialog's default handling.
-#include "../internal/seams.h"
+#include "../gdi/system_objects.h"
+#include "system_menu.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

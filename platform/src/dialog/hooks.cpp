@@ -8,8 +8,9 @@
 #include <map>
 #include <vector>
 
-#include "../internal/procs.h"
-#include "../internal/seams.h"
+#include "../kernel/procs.h"
+#include "../kernel/reset.h"
+#include "hooks.h"
 #include "dialog_internal.h"
 
 namespace plat {

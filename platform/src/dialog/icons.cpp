@@ -4,7 +4,6 @@
 // their own here, so loading one by a module's number finds nothing.
 #include <cmath>
 
-#include "../internal/seams.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "../user/layout.h"
+#include "../user/paint.h"
+#include "../gdi/system_objects.h"
+#include "system_menu.h"
+#include "hooks.h"
+#include "../gdi/screen.h"
 #include "../internal/surface.h"
 #include "dialog_internal.h"
 

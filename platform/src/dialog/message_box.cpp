@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../internal/resources.h"
-#include "../internal/seams.h"
+#include "../kernel/resources.h"
+#include "../kernel/reset.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "../internal/seams.h"
+#include "../user/layout.h"
+#include "../gdi/system_objects.h"
+#include "nonclient.h"
+#include "controls.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -2,7 +2,8 @@
 // words), icons, and plain rectangles and frames.
 #include <map>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

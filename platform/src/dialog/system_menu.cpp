@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "system_menu.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

@@ -4,9 +4,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "../internal/environment.h"
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/environment.h"
+#include "../kernel/faults.h"
+#include "../kernel/reset.h"
+#include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {

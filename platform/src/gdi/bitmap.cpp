@@ -2,8 +2,8 @@
 // module's .bmp resources.
 #include <memory>
 
-#include "../internal/faults.h"
-#include "../internal/resources.h"
+#include "../kernel/faults.h"
+#include "../kernel/resources.h"
 #include "bmp_file.h"
 #include "dc.h"
 #include "objects.h"

@@ -2,7 +2,7 @@
 // brush (the pattern) and the destination by a raster operation.
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../user/paint.h"
 #include "canvas.h"
 #include "region.h"
 

@@ -1,7 +1,7 @@
 // canvas.cpp - opens a DC for one drawing call.
 #include "canvas.h"
 
-#include "../internal/seams.h"
+#include "system_objects.h"
 
 namespace plat::gdi {
 

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "../internal/seams.h"
+#include "../user/layout.h"
+#include "screen.h"
 #include "objects.h"
 #include "region.h"
 

@@ -1,7 +1,10 @@
 // desktop.cpp - the desktop: its colour where no window covers the screen.
 #include <vector>
 
-#include "../internal/seams.h"
+#include "desktop.h"
+
+#include "../../include/system16.h"
+#include "screen.h"
 #include "painter.h"
 #include "region.h"
 

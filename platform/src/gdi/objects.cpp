@@ -8,8 +8,9 @@
 #include <map>
 #include <unordered_map>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../kernel/reset.h"
+#include "system_objects.h"
 #include "dc.h"
 #include "font.h"
 

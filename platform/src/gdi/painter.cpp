@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "region.h"
+#include "screen.h"
 
 namespace plat::gdi {
 

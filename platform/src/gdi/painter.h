@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../internal/surface.h"
+#include "screen.h"
 
 namespace plat::gdi {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "../internal/png.h"
+#include "png.h"
 
 namespace plat {
 

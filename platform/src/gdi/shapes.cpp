@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../user/paint.h"
 #include "canvas.h"
 #include "region.h"
 

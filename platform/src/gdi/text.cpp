@@ -1,7 +1,7 @@
 // text.cpp - TextOut and the text attributes and measures of a DC.
 #include <algorithm>
 
-#include "../internal/seams.h"
+#include "system_objects.h"
 #include "region.h"
 #include "text_run.h"
 

@@ -2,8 +2,8 @@
 // ReleaseDC, and painting with BeginPaint and EndPaint.
 #include <cstring>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../user/paint.h"
 #include "../module/remote_window.h"
 #include "dc.h"
 #include "objects.h"

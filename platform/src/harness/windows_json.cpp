@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "../internal/seams.h"
+#include "../dialog/controls.h"
+#include "../gdi/screen.h"
 #include "../user/activation.h"
 #include "../user/cursor.h"
 #include "../user/window.h"

@@ -1,12 +1,10 @@
-// backend.h - what a display backend does: pixels out, input in, the clock.
+// backend.h - what a display backend does: pixels out, input in.
 //
 // The platform never asks which backend it has.  The headless backend
 // keeps the screen in memory; the SDL backend shows it in a host window.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "surface.h"
@@ -49,9 +47,5 @@ public:
     // session stops and ends the program and its modules.
     virtual bool Ended() const { return false; }
 };
-
-std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options);
-// nullptr when the build has no SDL or no display can be opened; error says why.
-std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string& error);
 
 }  // namespace plat

@@ -1,6 +1,8 @@
-// surface.h - a block of 32-bit pixels: the screen, or a memory bitmap.
+// surface.h - rectangles, and blocks of 32-bit pixels: the screen, or a
+// memory bitmap.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,8 +16,16 @@ struct Rect {
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    Rect intersect(const Rect& o) const;
-    Rect unite(const Rect& o) const;    // bounding box; an empty side is ignored
+    Rect intersect(const Rect& o) const {
+        Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+        return r.empty() ? Rect{} : r;
+    }
+    // The bounding box; an empty side is ignored.
+    Rect unite(const Rect& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return Rect{std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    }
 };
 
 // Pixels are 0x00RRGGBB.
@@ -31,21 +41,6 @@ struct Surface {
     uint32_t at(int x, int y) const { return row(y)[x]; }
     Rect bounds() const { return Rect{0, 0, width, height}; }
 };
-
-// The screen: the surface all windows draw into, and the region changed
-// since the backend last presented it.
-class Screen {
-public:
-    Surface surface;
-    // Bounding boxes of what changed since the last TakeDamage().
-    void AddDamage(const Rect& r);
-    std::vector<Rect> TakeDamage();
-    bool HasDamage() const { return !damage_.empty(); }
-private:
-    std::vector<Rect> damage_;
-};
-
-Screen& TheScreen();
 
 // 0x00BBGGRR (a COLORREF) <-> 0x00RRGGBB.
 inline uint32_t PixelFromColorRef(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }

@@ -1,6 +1,6 @@
 // environment.cpp - where the system keeps its files: the Windows
 // directory and the folder that drive C: stands for.
-#include "../internal/environment.h"
+#include "environment.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // Nothing here shows such boxes; the mode is kept so programs read back
 // what they set.
 #include "../../include/system16.h"
-#include "../internal/seams.h"
+#include "reset.h"
 
 namespace {
 UINT& Mode() {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "../../include/system16.h"
-#include "../internal/seams.h"
+#include "reset.h"
 
 namespace plat {
 namespace {

@@ -1,10 +1,10 @@
 // faults.cpp - the failures a test arms for platform calls.
-#include "../internal/faults.h"
+#include "faults.h"
 
 #include <array>
 #include <cstring>
 
-#include "../internal/seams.h"
+#include "reset.h"
 #include "ansi.h"
 
 namespace plat {

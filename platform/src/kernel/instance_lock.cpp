@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../internal/environment.h"
+#include "environment.h"
 #include "ansi.h"
 
 namespace plat {

@@ -1,7 +1,7 @@
 // load_module.cpp - LoadModule: the path, then the starter.
-#include "../internal/load_module.h"
+#include "load_module.h"
 
-#include "../internal/faults.h"
+#include "faults.h"
 
 namespace plat {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../internal/environment.h"
-#include "../internal/load_module.h"
+#include "environment.h"
+#include "load_module.h"
 #include "ansi.h"
 #include "host_names.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "../internal/environment.h"
-#include "../internal/seams.h"
+#include "environment.h"
+#include "reset.h"
 #include "ansi.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "../internal/resources.h"
+#include "resources.h"
 
 namespace plat {
 

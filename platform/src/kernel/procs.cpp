@@ -3,7 +3,7 @@
 // A FARPROC is a 32-bit value from one table: procedure instances and
 // exports share it, so ProcTarget and LookupProc answer for both.  Values
 // grow and are never handed out again while the table holds them.
-#include "../internal/procs.h"
+#include "procs.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <map>
 #include <string>
 
-#include "../internal/environment.h"
-#include "../internal/faults.h"
-#include "../internal/load_module.h"
-#include "../internal/seams.h"
+#include "environment.h"
+#include "faults.h"
+#include "load_module.h"
+#include "reset.h"
 #include "ansi.h"
 #include "module_registry.h"
 

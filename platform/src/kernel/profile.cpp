@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "../../include/system16.h"
-#include "../internal/environment.h"
-#include "../internal/faults.h"
+#include "environment.h"
+#include "faults.h"
 #include "profile_store.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // profile_path.cpp - which host file a settings file name stands for.
 #include <string_view>
 
-#include "../internal/environment.h"
+#include "environment.h"
 #include "host_names.h"
 #include "profile_store.h"
 

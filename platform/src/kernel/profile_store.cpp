@@ -13,7 +13,7 @@
 #include <ctime>
 #include <map>
 
-#include "../internal/seams.h"
+#include "reset.h"
 
 namespace plat {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "../internal/resources.h"
+#include "resources.h"
 
 namespace plat {
 namespace {

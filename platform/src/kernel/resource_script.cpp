@@ -14,7 +14,7 @@
 // BEGIN/END and { } are the same.  Style expressions join numbers and
 // names with '|'; NOT name removes a bit from what the statement has by
 // default (CONTROL and the short forms start from WS_CHILD | WS_VISIBLE).
-#include "../internal/resources.h"
+#include "resources.h"
 #include "ansi.h"
 #include "script_lexer.h"
 

@@ -1,7 +1,7 @@
 // resources.cpp - a running module's strings, dialog templates and bitmaps.
 #include <cstring>
 
-#include "../internal/resources.h"
+#include "resources.h"
 #include "ansi.h"
 #include "module_registry.h"
 

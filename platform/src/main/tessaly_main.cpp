@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "../internal/backend.h"
-#include "../internal/display_scale.h"
-#include "../internal/environment.h"
-#include "../internal/host_window.h"
+#include "../backend/backends.h"
+#include "../backend/display_scale.h"
+#include "../backend/host_window.h"
+#include "../kernel/environment.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
 

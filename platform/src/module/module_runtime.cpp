@@ -15,8 +15,9 @@
 #include <cstring>
 #include <fcntl.h>
 
-#include "../internal/environment.h"
-#include "../internal/seams.h"
+#include "../kernel/environment.h"
+#include "../kernel/reset.h"
+#include "../gdi/screen.h"
 #include "../internal/surface.h"
 #include "../user/clock.h"
 #include "../user/task.h"

@@ -1,7 +1,7 @@
 // module_start.cpp - hands the kernel's LoadModule and GetModuleUsage the
 // modules this part starts.
-#include "../internal/environment.h"
-#include "../internal/load_module.h"
+#include "../kernel/environment.h"
+#include "../kernel/load_module.h"
 #include "../user/clock.h"
 #include "modules.h"
 

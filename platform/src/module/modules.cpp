@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "module_file.h"
 #include "module_host.h"
 

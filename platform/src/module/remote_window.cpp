@@ -6,7 +6,7 @@
 
 #include "../gdi/dc.h"
 #include "../gdi/objects.h"
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "module_client.h"
 
 namespace plat::remote {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../internal/seams.h"
+#include "../user/layout.h"
+#include "../gdi/screen.h"
 #include "../internal/surface.h"
 #include "module_host.h"
 

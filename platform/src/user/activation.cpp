@@ -7,7 +7,7 @@
 // the focus follows from DefWindowProc(WM_ACTIVATE).
 #include <algorithm>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "activation.h"
 #include "window.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "../../include/system16.h"
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "task.h"
 
 namespace plat::clock {

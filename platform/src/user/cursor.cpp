@@ -2,7 +2,8 @@
 #include "cursor.h"
 
 #include "../internal/backend.h"
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "../gdi/screen.h"
 #include "input.h"
 #include "window.h"
 

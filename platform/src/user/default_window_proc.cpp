@@ -2,7 +2,9 @@
 // message its procedure leaves to the system.
 #include <cstring>
 
-#include "../internal/seams.h"
+#include "../gdi/system_objects.h"
+#include "../dialog/nonclient.h"
+#include "../dialog/system_menu.h"
 #include "activation.h"
 #include "keyboard.h"
 #include "window.h"

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 #include "activation.h"
 #include "clock.h"
 #include "cursor.h"

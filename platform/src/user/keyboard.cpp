@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
 
 namespace plat::user {
 namespace {

@@ -6,8 +6,8 @@
 // children); WM_TIMER for a due timer.
 #include <deque>
 
-#include "../internal/procs.h"
-#include "../internal/seams.h"
+#include "../kernel/procs.h"
+#include "../kernel/reset.h"
 #include "clock.h"
 #include "cursor.h"
 #include "keyboard.h"

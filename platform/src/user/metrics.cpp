@@ -2,6 +2,7 @@
 #include "metrics.h"
 
 #include "../internal/surface.h"
+#include "../gdi/screen.h"
 
 namespace plat::user {
 

@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../../include/system16.h"
+#include "../kernel/faults.h"
+#include "../kernel/reset.h"
 
 namespace {
 

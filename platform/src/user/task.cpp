@@ -1,7 +1,7 @@
 // task.cpp - the baton between the program's thread and the driver's.
 #include "task.h"
 
-#include "../internal/seams.h"
+#include "paint.h"
 
 #include <condition_variable>
 #include <cstdio>

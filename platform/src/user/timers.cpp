@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../kernel/reset.h"
 #include "clock.h"
 #include "window.h"
 

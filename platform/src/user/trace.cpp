@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "../dialog/controls.h"
 #include "activation.h"
 #include "clock.h"
 #include "window.h"

@@ -1,7 +1,11 @@
 // update.cpp - update regions: what must be repainted, and WM_PAINT's source.
 #include <vector>
 
-#include "../internal/seams.h"
+#include "../kernel/reset.h"
+#include "layout.h"
+#include "paint.h"
+#include "../gdi/desktop.h"
+#include "../gdi/screen.h"
 #include "metrics.h"
 #include "update.h"
 #include "window.h"

@@ -1,7 +1,8 @@
 // visible_region.cpp - the parts of a window that show on the screen.
 #include <vector>
 
-#include "../internal/seams.h"
+#include "layout.h"
+#include "../gdi/screen.h"
 #include "window.h"
 
 namespace plat {

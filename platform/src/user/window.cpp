@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../gdi/screen.h"
 #include "activation.h"
 #include "queue.h"
 #include "timers.h"

@@ -2,24 +2,13 @@
 // conversions, the hit test, and the non-client metrics.
 #include <algorithm>
 
-#include "../internal/seams.h"
+#include "layout.h"
+#include "../gdi/screen.h"
 #include "metrics.h"
 #include "window.h"
 #include "../module/remote_window.h"
 
 namespace plat {
-
-Rect Rect::intersect(const Rect& o) const {
-    Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-    if (r.empty()) return Rect{};
-    return r;
-}
-
-Rect Rect::unite(const Rect& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    return Rect{std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
-}
 
 Rect ClientRectForStyle(DWORD style, DWORD exStyle, const Rect& windowRect) {
     user::FrameInsets f = user::FrameFor(style, exStyle);

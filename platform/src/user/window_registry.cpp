@@ -3,8 +3,9 @@
 #include <cstring>
 #include <deque>
 
-#include "../internal/faults.h"
-#include "../internal/seams.h"
+#include "../kernel/faults.h"
+#include "../kernel/reset.h"
+#include "layout.h"
 #include "window.h"
 #include "../module/remote_window.h"
 

@@ -1,7 +1,7 @@
 // reset.cpp - puts every part of the platform back to program start.
 #include <vector>
 
-#include "../internal/seams.h"
+#include "reset.h"
 
 namespace plat {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "surface.h"
+#include "../internal/surface.h"
 
 namespace plat {
 bool WritePng(const Surface& surface, const std::string& path);

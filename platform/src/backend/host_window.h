@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "../internal/backend.h"
 
 namespace plat {
 

@@ -1,5 +1,5 @@
 // screen.cpp - the screen surface and the damage a backend presents.
-#include "../internal/surface.h"
+#include "screen.h"
 
 namespace plat {
 namespace {

@@ -1,0 +1,22 @@
+// system_objects.h - the drawing objects GDI owns and lends to the other
+// parts (system-colour brushes, shared fonts), and the count of those a
+// program holds.
+#pragma once
+
+#include "../../include/system16.h"
+
+namespace plat {
+
+// The brush of a system colour (index COLOR_*); a stock object, never deleted.
+HBRUSH SysColorBrush(INT index);
+// A font by face name and point size ("System", "MS Sans Serif"); owned by
+// GDI and shared, never deleted by the caller.
+HFONT FontFor(const char* face, INT points);
+// Average character width and height of a font: the dialog base units of
+// a dialog that uses it.
+SIZE FontBaseUnits(HFONT font);
+// Drawing objects alive now (pens, brushes, bitmaps, fonts, DCs a program
+// created and has not deleted), stock objects excluded.
+int LiveGdiObjects();
+
+}  // namespace plat
