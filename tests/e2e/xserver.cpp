@@ -170,15 +170,17 @@ plat::Surface ParseXwd(const std::string& d) {
 
 }  // namespace
 
-VirtualX::VirtualX(bool whiteRoot) {
+VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi) {
     if (!OnPath("Xvfb")) { why_ = "Xvfb is not installed (Debian package xvfb)"; return; }
     if (!OnPath("xdotool")) { why_ = "xdotool is not installed (Debian package xdotool)"; return; }
     if (!OnPath("xwd")) { why_ = "xwd is not installed (Debian package x11-apps)"; return; }
     int fds[2];
     if (pipe(fds) != 0) { why_ = "no pipe for Xvfb"; return; }
     // The server picks a free display itself and writes its number to the pipe.
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", kScreen,
-                                  "-nolisten", "tcp", "-noreset", whiteRoot ? "-wr" : "-br"};
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                  screen.empty() ? kScreen : screen, "-nolisten", "tcp", "-noreset",
+                                  whiteRoot ? "-wr" : "-br"};
+    if (dpi > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi)});
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = StartProcess(argv, CurrentEnvironment(), devNull, "/dev/null", fds[1]);
     if (devNull >= 0) close(devNull);
@@ -225,6 +227,8 @@ plat::Surface VirtualX::Screenshot() const {
     if (RunCapture({"xwd", "-root", "-silent", "-display", display_}, &dump) != 0) return {};
     return ParseXwd(dump);
 }
+
+int Run(const std::vector<std::string>& argv, std::string* out) { return RunCapture(argv, out); }
 
 int Xdotool(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> argv{"xdotool"};

@@ -23,11 +23,12 @@ std::string LeakOptions(const std::string& folder);
 
 class VirtualX {
 public:
-    // Starts Xvfb on a free display with one 800x600 screen of 24 bits and
-    // points DISPLAY at it; the bare root is black, or white when
+    // Starts Xvfb on a free display with one 800x600 screen of 24 bits (or
+    // the screen given, WIDTHxHEIGHTxDEPTH, at dpi dots per inch when not 0)
+    // and points DISPLAY at it; the bare root is black, or white when
     // whiteRoot (so that a picture that covers it can tell).  On failure
     // ok() is false and why() says why.
-    explicit VirtualX(bool whiteRoot = false);
+    explicit VirtualX(bool whiteRoot = false, const std::string& screen = "", int dpi = 0);
     ~VirtualX();
     VirtualX(const VirtualX&) = delete;
     VirtualX& operator=(const VirtualX&) = delete;
@@ -44,6 +45,10 @@ private:
     std::string display_;
     std::string why_;
 };
+
+// Runs a program to its end on the current DISPLAY; its exit status (-2
+// when it died of a signal).  Its output (if wanted) goes to *out.
+int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
 
 // Runs `xdotool ARGS...` on the current DISPLAY; its exit status.  Output
 // (if wanted) goes to *out.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tessaly/module_image.h"
+
 namespace plat::sdl {
 
 // The virtual-key code of a host key; 0xFF (the old system's "no key") for
@@ -22,5 +24,20 @@ int UsCharForKey(int vk, bool shift, bool capsLock);
 // Appends the ANSI (code page 1252) bytes of UTF-8 text; characters the
 // set lacks, control characters and malformed sequences are dropped.
 void AppendAnsiFromUtf8(std::string_view utf8, std::vector<uint8_t>& out);
+
+// Before SDL starts its video system: the class name the window manager,
+// the taskbar and the desktop entry know the program's windows by.
+void SetIdentityHints();
+// Gives the window the program's icon, made from its own bitmap resources.
+void SetProgramIcon(SDL_Window* window, const ModuleImage* program);
+// Tells the window manager that the window keeps its size (minimum size =
+// maximum size): no resizing, no maximising.
+void KeepFixedSize(SDL_Window* window);
+
+// The whole-pixel scale of the system's screen on that host display (see
+// ChooseDisplayScale), from its dots per inch for the requested kScaleAuto.
+int ScaleOnDisplay(int requested, int display, int minW, int minH);
+// The host desktop's dots per inch on X (0 elsewhere, or when nothing tells).
+float DesktopDpi(int display);
 
 }  // namespace plat::sdl

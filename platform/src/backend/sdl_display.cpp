@@ -49,6 +49,7 @@ void SetHints(bool saverMode) {
     // The first click into an inactive window reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, saverMode ? "1" : "0");
+    sdl::SetIdentityHints();
 }
 
 class SdlDisplay final : public Backend {
@@ -74,8 +75,11 @@ public:
         if (driver && std::string(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         width_ = options.width;
         height_ = options.height;
+        // Whole host pixels per screen pixel, as long as a screen of the
+        // given size still fits the host's.
+        const int scale = sdl::ScaleOnDisplay(options.scale, 0, width_, height_);
         Uint32 flags = SDL_WINDOW_SHOWN;
-        int windowW = width_, windowH = height_;
+        int windowW = width_ * scale, windowH = height_ * scale;
         if (saverMode_) {
             SDL_DisplayMode mode;
             if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
@@ -84,7 +88,7 @@ public:
             }
             windowW = mode.w;
             windowH = mode.h;
-            if (!options.sizeGiven) { width_ = mode.w; height_ = mode.h; }
+            if (!options.sizeGiven) { width_ = mode.w / scale; height_ = mode.h / scale; }
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                      SDL_WINDOW_SKIP_TASKBAR;
         }
@@ -98,6 +102,8 @@ public:
             error = std::string("SDL could not open a window: ") + SDL_GetError();
             return false;
         }
+        sdl::SetProgramIcon(window_, options.program);
+        if (!saverMode_) sdl::KeepFixedSize(window_);
         if (saverMode_) {
             // Without a window manager nothing gives the window the focus,
             // and SDL grabs the keyboard only for a focused window.

@@ -21,6 +21,7 @@
 
 #include "display_scale.h"
 #include "host_window.h"
+#include "sdl_backend.h"
 #include "sdl_blit.h"
 
 namespace plat {
@@ -75,8 +76,7 @@ public:
         if (!OpenWindow(request, error)) return false;
         int hostW = 0, hostH = 0;
         SDL_GetWindowSize(window_, &hostW, &hostH);
-        float dpi = 0;
-        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0;
+        const float dpi = options.scale == kScaleAuto ? sdl::DesktopDpi(0) : 0;
         scale_ = ChooseDisplayScale(options.scale, dpi, hostW, hostH, kMinScreenW, kMinScreenH);
         width_ = options.sizeGiven ? options.width : std::max(1, hostW / scale_);
         height_ = options.sizeGiven ? options.height : std::max(1, hostH / scale_);

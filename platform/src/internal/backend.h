@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../include/tessaly/module_image.h"
 #include "surface.h"
 
 namespace plat {
@@ -27,6 +28,7 @@ struct BackendOptions {
     bool sizeGiven = false;          // TESSALY_SCREEN was set
     bool fullScreen = false;         // saver mode: cover the host screen
     int scale = 0;                   // host pixels per screen pixel; 0: from the display's DPI
+    const ModuleImage* program = nullptr;   // the program shown: its bitmaps give the window its icon
 };
 
 class Backend {

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
         bo.sizeGiven = sizeGiven;
         bo.fullScreen = IsSaverMode(commandLine);
         bo.scale = scale;
+        bo.program = &plat::ProgramImage();
         std::string error;
         if (hostWindow.wanted) {
             sdl = plat::MakeHostWindowBackend(hostWindow, bo, error);
