@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "probe.h"
 
@@ -63,6 +64,87 @@ RunResult Tessaly(const TempDir& dir, const std::string& windir, const std::stri
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.err = ReadAll(errPath);
     return r;
+}
+
+struct HostRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs tessaly headless with the variables given and nothing of the
+// caller's own tessaly variables.
+HostRun RunHost(const TempDir& dir, const std::string& env, const std::string& args) {
+    const std::string out = dir / "host.out", err = dir / "host.err";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u TESSALY_SCRIPT -u TESSALY_ROOT -u TESSALY_TRACE "
+                            "TESSALY_DISPLAY=headless TESSALY_WINDIR='" + (dir / "win") + "' " + env + " '" +
+                            TESSALY_EXE + "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
+    HostRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    return r;
+}
+
+TEST(Executable, HelpAndVersionAreAnsweredByTheHostAndAnythingMoreGoesToTheProgram) {
+    TempDir dir;
+    const HostRun help = RunHost(dir, "", "--help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: tessaly", 0), 0u) << help.out;
+    for (const char* word : {"/s, -s, s", "/c, -c, c", "TESSALY_DISPLAY", "TESSALY_SCREEN", "TESSALY_WINDIR",
+                             "TESSALY_ROOT", "TESSALY_CLOCK", "TESSALY_SCRIPT", "TESSALY_TRACE", "tessaly(1)"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.err, "");
+    EXPECT_FALSE(fs::exists(dir / "win/control.ini"));   // the program never ran
+
+    const HostRun version = RunHost(dir, "", "--version");
+    EXPECT_EQ(version.status, 0);
+    unsigned major = 0, minor = 0, patch = 0;
+    EXPECT_EQ(std::sscanf(version.out.c_str(), "tessaly %u.%u.%u\n", &major, &minor, &patch), 3) << version.out;
+
+    // Not the only word, or not these words: the program's command line,
+    // which opens the options dialog (the run then ends waiting, 124).
+    for (const char* args : {"--help me", "--HELP", "-h", "--version --help", "--versions"}) {
+        const HostRun r = RunHost(dir, "", args);
+        EXPECT_EQ(r.status, 124) << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+TEST(Executable, HostInputItCantUseIsAClearErrorWithANonZeroStatus) {
+    TempDir dir;
+    fs::create_directories(dir / "folder");
+    WriteAll(dir / "file", "key Escape\n");
+    struct Case {
+        std::string env;
+        int status;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"TESSALY_SCRIPT='" + (dir / "folder") + "'", 125, "is a folder"},
+        {"TESSALY_SCRIPT='" + (dir / "missing") + "'", 125, "can't read the script"},
+        {"TESSALY_ROOT='" + (dir / "missing") + "'", 2, "TESSALY_ROOT"},
+        {"TESSALY_ROOT='" + (dir / "file") + "'", 2, "is not a folder"},
+        {"TESSALY_WINDIR='" + (dir / "file") + "'", 2, "Windows directory"},
+        {"TESSALY_TRACE='" + (dir / "folder") + "'", 2, "TESSALY_TRACE"},
+        {"TESSALY_TRACE='" + (dir / "missing/trace.txt") + "'", 2, "TESSALY_TRACE"},
+    };
+    if (geteuid() != 0) {   // root reads any file
+        WriteAll(dir / "locked", "key Escape\n");
+        fs::permissions(dir / "locked", fs::perms::none);
+        cases.push_back({"TESSALY_SCRIPT='" + (dir / "locked") + "'", 125, "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const HostRun r = RunHost(dir, c.env, "/c");
+        EXPECT_EQ(r.status, c.status) << c.env << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.env << " gave: " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "win/control.ini")) << c.env << ": the program ran";
+    }
+    // The same folders and files, used the right way round, run the program.
+    const HostRun right = RunHost(dir, "TESSALY_SCRIPT='" + (dir / "file") + "' TESSALY_ROOT='" + (dir / "folder") +
+                                       "' TESSALY_TRACE='" + (dir / "folder/trace.txt") + "'", "/c");
+    EXPECT_EQ(right.status, 1) << right.err;
+    EXPECT_TRUE(fs::exists(dir / "win/control.ini"));
 }
 
 TEST(Executable, ABadScriptLineEndsTheRunWith125AndTheLineNumber) {

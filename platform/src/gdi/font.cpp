@@ -3,9 +3,12 @@
 //
 // The bitmap fonts of the X font packages look like the screens of the old
 // system; a TrueType face rendered without smoothing stands in when they
-// are missing.  Faces are read once per process and never change, so they
+// are missing.  Their files are found through fontconfig (font_files.cpp),
+// else at the paths of Debian's packages.  Faces are read once per process and never change, so they
 // outlive the GDI's handle table.
 #include "font.h"
+
+#include "font_files.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -30,8 +34,12 @@ constexpr BYTE kFamilySwiss = 0x20;
 constexpr BYTE kFamilyModern = 0x30;
 constexpr int kCandidates = 3;
 
+// A face's file: the family at a pixel size (0: scalable), asked of
+// fontconfig, else at its path in Debian's font packages.
 struct Candidate {
-    const char* path;      // below kFontRoot; nullptr ends the list
+    const char* family;    // nullptr ends the list
+    int fontPixels;        // bitmap fonts: the font's own pixel size; 0: scalable
+    const char* path;      // below kFontRoot
     int pixelSize;         // scalable faces: the size to render at
 };
 
@@ -50,29 +58,29 @@ struct FaceSpec {
 };
 
 constexpr FaceSpec kSystem{"system", "System",
-                           {{"X11/100dpi/helvB10-ISO8859-1.pcf.gz", 0},
-                            {"X11/75dpi/helvB14-ISO8859-1.pcf.gz", 0},
-                            {"truetype/dejavu/DejaVuSans-Bold.ttf", 12}},
+                           {{"Helvetica", 14, "X11/100dpi/helvB10-ISO8859-1.pcf.gz", 0},
+                            {"Helvetica", 14, "X11/75dpi/helvB14-ISO8859-1.pcf.gz", 0},
+                            {"DejaVu Sans", 0, "truetype/dejavu/DejaVuSans-Bold.ttf", 12}},
                            16, 8, kWeightBold, false};
 constexpr FaceSpec kSans8{"sans8", "MS Sans Serif",
-                          {{"X11/100dpi/helvR08-ISO8859-1.pcf.gz", 0},
-                           {"X11/75dpi/helvR10-ISO8859-1.pcf.gz", 0},
-                           {"truetype/dejavu/DejaVuSans.ttf", 10}},
+                          {{"Helvetica", 11, "X11/100dpi/helvR08-ISO8859-1.pcf.gz", 0},
+                           {"Helvetica", 10, "X11/75dpi/helvR10-ISO8859-1.pcf.gz", 0},
+                           {"DejaVu Sans", 0, "truetype/dejavu/DejaVuSans.ttf", 10}},
                           13, 0, kWeightNormal, false};
 constexpr FaceSpec kSans10{"sans10", "MS Sans Serif",
-                           {{"X11/100dpi/helvR10-ISO8859-1.pcf.gz", 0},
-                            {"X11/75dpi/helvR14-ISO8859-1.pcf.gz", 0},
-                            {"truetype/dejavu/DejaVuSans.ttf", 13}},
+                           {{"Helvetica", 14, "X11/100dpi/helvR10-ISO8859-1.pcf.gz", 0},
+                            {"Helvetica", 14, "X11/75dpi/helvR14-ISO8859-1.pcf.gz", 0},
+                            {"DejaVu Sans", 0, "truetype/dejavu/DejaVuSans.ttf", 13}},
                            16, 0, kWeightNormal, false};
 constexpr FaceSpec kSans12{"sans12", "MS Sans Serif",
-                           {{"X11/100dpi/helvR12-ISO8859-1.pcf.gz", 0},
-                            {"X11/75dpi/helvR18-ISO8859-1.pcf.gz", 0},
-                            {"truetype/dejavu/DejaVuSans.ttf", 15}},
+                           {{"Helvetica", 17, "X11/100dpi/helvR12-ISO8859-1.pcf.gz", 0},
+                            {"Helvetica", 18, "X11/75dpi/helvR18-ISO8859-1.pcf.gz", 0},
+                            {"DejaVu Sans", 0, "truetype/dejavu/DejaVuSans.ttf", 15}},
                            0, 0, kWeightNormal, false};
 constexpr FaceSpec kFixed{"fixed", "Fixedsys",
-                          {{"X11/100dpi/courR10-ISO8859-1.pcf.gz", 0},
-                           {"X11/75dpi/courR14-ISO8859-1.pcf.gz", 0},
-                           {"truetype/dejavu/DejaVuSansMono.ttf", 12}},
+                          {{"Courier", 14, "X11/100dpi/courR10-ISO8859-1.pcf.gz", 0},
+                           {"Courier", 14, "X11/75dpi/courR14-ISO8859-1.pcf.gz", 0},
+                           {"DejaVu Sans Mono", 0, "truetype/dejavu/DejaVuSansMono.ttf", 12}},
                           0, 0, kWeightNormal, true};
 
 // The system's ANSI set is code page 1252: bytes 0x80-0x9F differ from
@@ -126,7 +134,9 @@ Glyph GlyphFromSlot(FT_GlyphSlot slot, int cellAscent) {
 bool LoadFile(const FaceSpec& want, const Candidate& file, FontFace& face) {
     FT_Library lib = Library();
     if (!lib) return false;
-    std::string path = std::string(kFontRoot) + file.path;
+    const std::string known = std::string(kFontRoot) + file.path;
+    std::string path = FontconfigFile({file.family, want.weight >= kWeightBold, file.fontPixels, known.c_str()});
+    if (path.empty()) path = known;
     if (!FileExists(path)) return false;
     FT_Face ft = nullptr;
     if (FT_New_Face(lib, path.c_str(), 0, &ft) != 0) return false;
@@ -226,7 +236,7 @@ std::unique_ptr<FontFace> BuildFace(const FaceSpec& want) {
     auto face = std::make_unique<FontFace>();
     bool loaded = false;
     for (const Candidate& file : want.files) {
-        if (file.path && LoadFile(want, file, *face)) {
+        if (file.family && LoadFile(want, file, *face)) {
             loaded = true;
             break;
         }
@@ -234,7 +244,10 @@ std::unique_ptr<FontFace> BuildFace(const FaceSpec& want) {
     if (!loaded) {
         std::fprintf(stderr, "tessaly: no font file found for the %s font; looked for:\n", want.name);
         for (const Candidate& file : want.files)
-            if (file.path) std::fprintf(stderr, "  %s%s\n", kFontRoot, file.path);
+            if (file.family)
+                std::fprintf(stderr, "  %s %s through fontconfig, else %s%s\n", file.family,
+                             file.fontPixels ? (std::to_string(file.fontPixels) + " px").c_str() : "(scalable)",
+                             kFontRoot, file.path);
         std::fprintf(stderr, "  install the Debian package xfonts-100dpi\n");
         MakeBoxFace(want, *face);
     }

@@ -3,8 +3,10 @@
 #include "environment.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +14,11 @@ namespace plat {
 namespace {
 
 constexpr const char* kConfigFolder = "tessaly";
+// Where an installation keeps its modules, seen from the folder of the
+// executable (bin/ -> libexec/tessaly/); set by the build.
+#ifndef TESSALY_MODULE_FOLDER_FROM_BIN
+#define TESSALY_MODULE_FOLDER_FROM_BIN "../libexec/tessaly"
+#endif
 
 // Left as they are by ResetSystem: the Session sets both before each run,
 // and a value from the run before is as good as the default in between.
@@ -39,6 +46,13 @@ std::string ExecutableFolder() {
     return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+// "/usr/bin/../libexec/tessaly" as "/usr/libexec/tessaly": the drive's
+// folder is compared by its components with the current folder.
+std::string CanonicalFolder(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 }  // namespace
 
 void SetWindowsDirectory(const std::string& path) { WindowsDir() = path; }
@@ -61,7 +75,16 @@ std::string DefaultWindowsDirectory() {
     return HomeDirectory() + "/.config/" + kConfigFolder;
 }
 
-// The sample demo module is installed beside the executable.
-std::string DefaultRootDirectory() { return ExecutableFolder(); }
+// Drive C: is the folder that holds the sample demo module: the
+// installation's folder for modules when there is one beside the
+// executable's, else the executable's own folder (a build tree, where the
+// module is built beside it).
+std::string DefaultRootDirectory() {
+    const std::string exe = ExecutableFolder();
+    const std::string modules = exe + "/" + TESSALY_MODULE_FOLDER_FROM_BIN;
+    struct stat st {};
+    if (stat(modules.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CanonicalFolder(modules);
+    return exe;
+}
 
 }  // namespace plat

@@ -6,6 +6,8 @@
 //                          command line; the exit status is the program's.
 //   tessaly -root | -window-id ID     (or XSCREENSAVER_WINDOW set)
 //                          the saver, drawn into a saver host's window.
+//   tessaly --help         the usage, answered here (host_options.cpp);
+//   tessaly --version      the program never sees them.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -13,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,15 @@
 #include "../backend/display_scale.h"
 #include "../backend/host_window.h"
 #include "../kernel/environment.h"
+#include "host_options.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
 
 namespace {
 
-constexpr int kStatusUsage = 2;
+using plat::host::kStatusBadScript;
+using plat::host::kStatusUsage;
 constexpr int kStatusNoHostWindow = 3;
-constexpr int kStatusBadScript = 125;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kMaxScreenSide = 8192;
@@ -61,18 +62,11 @@ bool IsSaverMode(const std::string& commandLine) {
     return first == "/s" || first == "-s" || first == "s";
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status = 0; plat::host::AnswerHostOption(argc, argv, &status)) return status;
+
     std::vector<std::string> words(argv + 1, argv + argc);
     plat::HostWindowRequest hostWindow;
     std::string hostError;
@@ -142,10 +136,24 @@ int main(int argc, char** argv) {
     if (options.root.empty()) options.root = plat::DefaultRootDirectory();
     options.tracePath = Env("TESSALY_TRACE");
 
+    // What the host was told to use, checked before anything starts.
+    std::string problem;
+    if (!options.windowsDir.empty() && !plat::host::CheckFolder(options.windowsDir, problem)) {
+        std::fprintf(stderr, "tessaly: the Windows directory: %s\n", problem.c_str());
+        return kStatusUsage;
+    }
+    if (!Env("TESSALY_ROOT").empty() && !plat::host::CheckFolder(options.root, problem)) {
+        std::fprintf(stderr, "tessaly: the folder of drive C: (TESSALY_ROOT): %s\n", problem.c_str());
+        return kStatusUsage;
+    }
+    if (!options.tracePath.empty() && !plat::host::CheckWritableFile(options.tracePath, problem)) {
+        std::fprintf(stderr, "tessaly: the trace (TESSALY_TRACE): %s\n", problem.c_str());
+        return kStatusUsage;
+    }
     std::string scriptPath = Env("TESSALY_SCRIPT");
     std::string script;
-    if (!scriptPath.empty() && !ReadFile(scriptPath, script)) {
-        std::fprintf(stderr, "tessaly: can't read the script %s\n", scriptPath.c_str());
+    if (!scriptPath.empty() && !plat::host::ReadScriptFile(scriptPath, script, problem)) {
+        std::fprintf(stderr, "tessaly: %s\n", problem.c_str());
         return kStatusBadScript;
     }
 

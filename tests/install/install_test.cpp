@@ -1,0 +1,147 @@
+// The build installed as a Linux program is installed: `cmake --install`
+// into a folder of the test's own, then the installed tessaly run from
+// elsewhere with nothing set but its home and its script.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Shell(const std::string& cmd) {
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// How many colours a PNG file shows; 0 when it can't be read.
+size_t ColoursOf(const fs::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return 0;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        colours.insert(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+    return colours.size();
+}
+
+// A sanitizer build's options go through: they are the build's, not the
+// program's settings.
+std::string SanitizerOptions() {
+    std::string out;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) out += std::string(name) + "='" + value + "' ";
+    return out;
+}
+
+class Installed : public ::testing::Test {
+protected:
+    // One installation for the whole suite: installing is the slow part.
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/tessaly-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        status_ = Shell("'" TESSALY_CMAKE "' --install '" TESSALY_BUILD_TREE "' --prefix '" + (dir_ / "P").string() +
+                      "' >'" + (dir_ / "install.log").string() + "' 2>&1");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void SetUp() override { ASSERT_EQ(status_, 0) << ReadAll(dir_ / "install.log"); }
+
+    // The installed program, from a folder that has nothing to do with it,
+    // with an empty environment but for a home and the script.
+    int RunInstalled(const std::string& program, const std::string& args, const std::string& script) {
+        const fs::path home = dir_ / "home", elsewhere = dir_ / "elsewhere";
+        fs::create_directories(home);
+        fs::create_directories(elsewhere);
+        std::ofstream(dir_ / "script.txt") << script;
+        return Shell("cd '" + elsewhere.string() + "' && env -i HOME='" + home.string() + "' PATH=/usr/bin:/bin " +
+                     SanitizerOptions() +
+                   "TESSALY_SCRIPT='" + (dir_ / "script.txt").string() + "' '" + (dir_ / "P" / program).string() +
+                   "' " + args + " >'" + (dir_ / "out.txt").string() + "' 2>'" + (dir_ / "err.txt").string() + "'");
+    }
+
+    static fs::path dir_;
+    static int status_;
+};
+
+fs::path Installed::dir_;
+int Installed::status_ = -1;
+
+TEST_F(Installed, HoldsTheProgramItsModuleManualDesktopEntryAndIcons) {
+    const fs::path p = dir_ / "P";
+    for (const char* file : {"bin/tessaly", "libexec/tessaly/ssquil.ssv", "share/man/man1/tessaly.1.gz",
+                             "share/applications/tessaly-settings.desktop",
+                             "share/icons/hicolor/32x32/apps/tessaly.png", "share/icons/hicolor/64x64/apps/tessaly.png"})
+        EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
+    EXPECT_EQ(access((p / "bin/tessaly").c_str(), X_OK), 0);
+    EXPECT_EQ(access((p / "libexec/tessaly/ssquil.ssv").c_str(), X_OK), 0);
+    // The lockers' name for the saver leads to the installed program.
+    EXPECT_TRUE(fs::is_symlink(p / "libexec/tessaly/saver_tessaly"));
+    EXPECT_TRUE(fs::equivalent(p / "libexec/tessaly/saver_tessaly", p / "bin/tessaly"));
+    const std::string entry = ReadAll(p / "share/applications/tessaly-settings.desktop");
+    EXPECT_NE(entry.find("\nName=Tessaly Screen Saver Settings\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=tessaly /c\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=tessaly\n"), std::string::npos) << entry;
+}
+
+TEST_F(Installed, TheSaverWithAnEmptyDemoPathStartsTheSampleModuleFromAnyFolder) {
+    const fs::path shot = dir_ / "saver.png";
+    EXPECT_EQ(RunInstalled("bin/tessaly", "/s", "wait 500\nshot " + shot.string() + "\nmove 10 10\nmove 30 30\n"), 0)
+        << ReadAll(dir_ / "err.txt");
+    // The sample module's coloured tiles, not the saver's line of white on black.
+    EXPECT_GT(ColoursOf(shot), 20u) << "the demo module did not draw; stderr: " << ReadAll(dir_ / "err.txt");
+    EXPECT_EQ(ReadAll(dir_ / "err.txt"), "");   // no font went missing, nothing else went wrong
+    // The settings went to the home's configuration folder, DemoPath empty.
+    const std::string ini = ReadAll(dir_ / "home/.config/tessaly/control.ini");
+    EXPECT_EQ(ini, "") << "a saver run writes no settings";
+}
+
+TEST_F(Installed, AnswersHelpAndVersionAndItsManualReads) {
+    EXPECT_EQ(RunInstalled("bin/tessaly", "--version", ""), 0);
+    EXPECT_EQ(ReadAll(dir_ / "out.txt").rfind("tessaly ", 0), 0u);
+    EXPECT_EQ(RunInstalled("bin/tessaly", "--help", ""), 0);
+    EXPECT_NE(ReadAll(dir_ / "out.txt").find("Usage: tessaly"), std::string::npos);
+    if (Shell("command -v man >/dev/null") != 0) GTEST_SKIP() << "no man to read the manual with";
+    const fs::path text = dir_ / "manual.txt", warnings = dir_ / "manual.err";
+    ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + (dir_ / "P/share/man/man1/tessaly.1.gz").string() + "' >'" +
+                  text.string() + "' 2>'" + warnings.string() + "'"),
+              0);
+    EXPECT_EQ(ReadAll(warnings), "");
+    const std::string manual = ReadAll(text);
+    for (const char* section : {"SYNOPSIS", "EXIT STATUS", "ENVIRONMENT", "SETTINGS", "DRIVES", "SECURITY"})
+        EXPECT_NE(manual.find(section), std::string::npos) << section;
+}
+
+TEST_F(Installed, TheDesktopEntryIsValid) {
+    if (Shell("command -v desktop-file-validate >/dev/null") != 0) GTEST_SKIP() << "no desktop-file-validate";
+    EXPECT_EQ(Shell("desktop-file-validate '" + (dir_ / "P/share/applications/tessaly-settings.desktop").string() +
+                  "' >'" + (dir_ / "validate.txt").string() + "' 2>&1"),
+              0)
+        << ReadAll(dir_ / "validate.txt");
+    EXPECT_EQ(ReadAll(dir_ / "validate.txt"), "");
+}
+
+}  // namespace
