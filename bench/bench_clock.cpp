@@ -56,7 +56,7 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         std::string reason;
         if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
         plat::BackendOptions bo;
-        bo.fullScreen = true;    // as the executable in saver mode: the host screen's size
+        bo.desktopSized = true;    // as the executable in saver mode: the host desktop's size
         backend = plat::MakeSdlBackend(bo, reason);
         if (!backend) return state.SkipWithError(reason.c_str());
         o.headless = false;

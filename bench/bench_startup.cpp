@@ -69,7 +69,7 @@ bench::Sample OneStart() {
     if (sdl) {
         std::string error;
         plat::BackendOptions bo;
-        bo.fullScreen = true;
+        bo.desktopSized = true;
         backend = plat::MakeSdlBackend(bo, error);
         if (!backend) return {-1, 0};
         o.headless = false;

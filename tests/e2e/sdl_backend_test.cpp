@@ -26,15 +26,18 @@ protected:
         if (!x_->ok()) GTEST_SKIP() << "no X server for the SDL backend: " << x_->why();
     }
 
-    std::unique_ptr<plat::Backend> Open(int w, int h, bool fullScreen, bool sizeGiven) {
+    // cover: as in saver mode, the desktop's size unless sizeGiven, and the
+    // host window covering the desktop as it does for the saver's window.
+    std::unique_ptr<plat::Backend> Open(int w, int h, bool cover, bool sizeGiven) {
         plat::BackendOptions o;
         o.width = w;
         o.height = h;
-        o.fullScreen = fullScreen;
+        o.desktopSized = cover;
         o.sizeGiven = sizeGiven;
         std::string error;
         auto b = plat::MakeSdlBackend(o, error);
         EXPECT_TRUE(b) << error;
+        if (b && cover) b->Cover(true);
         return b;
     }
 
@@ -282,6 +285,8 @@ TEST_F(SdlBackendTest, ButtonsCarryTheirPositionAndIndex) {
 TEST_F(SdlBackendTest, HostFocusChangesArriveAsFocusEvents) {
     auto b = Open(320, 200, false, false);
     ASSERT_TRUE(b);
+    plat::Surface s(320, 200, kBlue);
+    b->Present(s, {s.bounds()});   // the window is made when there is something to show
     Drain(*b);
     e2e::Child other;
     ASSERT_TRUE(e2e::Spawn(other, {"xlogo", "-geometry", "100x100+0+0"}, {}));

@@ -1,16 +1,29 @@
-// sdl_backend.h - the pieces of the SDL backend that translate host input
-// into the system's terms.  Only the sdl_*.cpp files include this.
+// sdl_backend.h - the pieces of the SDL backend that open the host display
+// and translate host input into the system's terms.  Only the sdl_*.cpp
+// files include this.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tessaly/module_image.h"
 
 namespace plat::sdl {
+
+// Starts SDL's video system on a driver that shows a person something (X
+// or Wayland), never on SDL's offscreen or dummy ones; false, with error
+// saying why, when none of those named can be opened.
+bool StartVideo(std::string& error);
+// The video system runs on X.
+bool OnX();
+
+// The bounding box of all the host's monitors, in the host's desktop
+// coordinates: the area the saver covers.  Empty when SDL knows no monitor.
+SDL_Rect DesktopBounds();
 
 // The virtual-key code of a host key; 0xFF (the old system's "no key") for
 // keys it had no code for, so that they still count as a key press.

@@ -1,17 +1,29 @@
 // sdl_display.cpp - the real display: one host window shows the system's
 // screen, and host input comes back in the system's terms.
 //
-// Saver mode covers the host screen with a borderless full-screen window on
-// top and grabs the keyboard, so that key combinations the host desktop
-// would take (switching windows, say) reach the program instead.  Configure
-// mode is an ordinary window of the screen's size.
+// What the host window is follows what the program shows, not its command
+// line.  While the program shows a top-most pop-up over the whole screen
+// (the saver's window), the host window is a cover: borderless, over all the
+// host's monitors, on top of every other window, with the keyboard and the
+// pointer grabbed, so that key combinations the host desktop would take
+// (switching windows, say) reach the program instead; when that pop-up is
+// hidden, the cover goes at once, before anything else of the run ends.
+// Otherwise (configure mode) it is an ordinary window of the screen's size,
+// made when there is first something to show.
+//
+// On X the cover is override-redirect and held through Xlib
+// (sdl_x11_cover.cpp); it is black from the moment it maps, and no
+// full-screen mode change is waited for on the way in or out.  Elsewhere it
+// is SDL's full-screen desktop window with SDL's grabs.
 //
 // Pixels go through the window's own surface: Present copies only the
 // damaged rectangles into it and sends only those to the host, so a frame
 // that changes a little costs a little whatever the screen's size.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +31,7 @@
 #include "sdl_backend.h"
 #include "sdl_blit.h"
 #include "backends.h"
+#include "sdl_x11_cover.h"
 
 namespace plat {
 namespace {
@@ -37,88 +50,68 @@ int ButtonIndex(Uint8 sdlButton) {
 }
 
 // Hints that must be in place before SDL starts the video system.
-void SetHints(bool saverMode) {
+void SetHints() {
     // Signals end the process as usual; SDL would turn them into a close
     // request, which a saver swallows.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A full-screen window that iconifies when it loses focus would uncover
-    // the screen it is meant to cover.
+    // A cover that iconifies when it loses focus, or on Alt+Tab, would
+    // uncover the screen it is meant to cover.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     // The host's own blanking and power saving go on working.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The first click into an inactive window reaches the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, saverMode ? "1" : "0");
+    // The cover grabs the keyboard itself (on X) or by SDL's call, never
+    // through this hint, which would grab an ordinary window's too.
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "0");
     sdl::SetIdentityHints();
 }
+
+class SdlDisplay;
+SdlDisplay* g_open = nullptr;   // the one display, for the X connection's loss
 
 class SdlDisplay final : public Backend {
 public:
     ~SdlDisplay() override {
+        cover_.reset();
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
+        if (g_open == this) g_open = nullptr;
     }
 
     bool Open(const BackendOptions& options, std::string& error) {
-        saverMode_ = options.fullScreen;
-        SetHints(saverMode_);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("SDL could not start its video system: ") + SDL_GetError();
-            return false;
-        }
+        SetHints();
+        if (!sdl::StartVideo(error)) return false;
         videoStarted_ = true;
         // On X the plain window surface sends only the rectangles it is given,
         // where a texture would be redrawn whole every frame.  Drivers without
         // a plain surface of their own (Wayland) keep the texture.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::string(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (sdl::OnX()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        desktop_ = sdl::DesktopBounds();
+        if (desktop_.w <= 0 || desktop_.h <= 0) {
+            error = std::string("SDL found no host monitor: ") + SDL_GetError();
+            return false;
+        }
         width_ = options.width;
         height_ = options.height;
         // Whole host pixels per screen pixel, as long as a screen of the
         // given size still fits the host's.
-        const int scale = sdl::ScaleOnDisplay(options.scale, 0, width_, height_);
-        Uint32 flags = SDL_WINDOW_SHOWN;
-        int windowW = width_ * scale, windowH = height_ * scale;
-        if (saverMode_) {
-            SDL_DisplayMode mode;
-            if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-                error = std::string("SDL found no host screen: ") + SDL_GetError();
-                return false;
-            }
-            windowW = mode.w;
-            windowH = mode.h;
-            if (!options.sizeGiven) { width_ = mode.w / scale; height_ = mode.h / scale; }
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                     SDL_WINDOW_SKIP_TASKBAR;
+        scale_ = sdl::ScaleOnDisplay(options.scale, 0, width_, height_);
+        if (options.desktopSized && !options.sizeGiven) {
+            width_ = desktop_.w / scale_;
+            height_ = desktop_.h / scale_;
         }
         if (width_ <= 0 || height_ <= 0) {
             error = "the screen size is empty";
             return false;
         }
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                                   windowW, windowH, flags);
-        if (!window_) {
-            error = std::string("SDL could not open a window: ") + SDL_GetError();
-            return false;
-        }
-        sdl::SetProgramIcon(window_, options.program);
-        if (!saverMode_) sdl::KeepFixedSize(window_);
-        if (saverMode_) {
-            // Without a window manager nothing gives the window the focus,
-            // and SDL grabs the keyboard only for a focused window.
-            SDL_RaiseWindow(window_);
-            SDL_SetWindowInputFocus(window_);
-            SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
-        }
-        SDL_StartTextInput();
-        SDL_PumpEvents();
-        if (!RefreshHostSurface()) {
-            error = std::string("SDL gave the window no surface: ") + SDL_GetError();
-            return false;
-        }
-        SDL_UpdateWindowSurface(window_);
-        ReportPointerWhereItIs();
+        program_ = options.program;
+        g_open = this;
+        sdl::HandleXFailures([] {
+            if (g_open) g_open->DisplayLost();
+        });
         return true;
     }
 
@@ -128,6 +121,7 @@ public:
 
     void Present(const Surface& screen, const std::vector<Rect>& damage) override {
         lastScreen_ = &screen;
+        if (!window_ && !MakeOrdinaryWindow()) return;
         if (!RefreshHostSurface()) return;
         if (repaintAll_) {
             repaintAll_ = false;
@@ -152,7 +146,8 @@ public:
         SDL_Event ev;
         for (;;) {
             while (SDL_PollEvent(&ev)) Translate(ev, out);
-            if (repaintAll_ && lastScreen_) Present(*lastScreen_, {});
+            if (covering_ && cover_) cover_->Hold();
+            if (repaintAll_ && lastScreen_ && window_) Present(*lastScreen_, {});
             if (out.size() > before || timeoutMs == 0) break;
             int wait = -1;
             if (timeoutMs > 0) {
@@ -160,6 +155,9 @@ public:
                 if (spent >= Uint32(timeoutMs)) break;
                 wait = timeoutMs - int(spent);
             }
+            // The cover is held again now and then even when nothing happens.
+            if (covering_ && cover_ && (wait < 0 || wait > sdl::X11Cover::kHoldPeriodMs))
+                wait = sdl::X11Cover::kHoldPeriodMs;
             const int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
             if (got) Translate(ev, out);
             else if (wait < 0) SDL_Delay(kWaitErrorPauseMs);   // a failing wait must not spin
@@ -172,12 +170,91 @@ public:
         // move it was told to make is no news.
         pointerX_ = x;
         pointerY_ = y;
-        SDL_WarpMouseInWindow(window_, placement_.ToHostX(x), placement_.ToHostY(y));
+        if (window_) SDL_WarpMouseInWindow(window_, placement_.ToHostX(x), placement_.ToHostY(y));
     }
 
     void ShowPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
+    void Cover(bool cover) override {
+        if (cover == covering_) return;
+        covering_ = cover;
+        if (cover) StartCover();
+        else EndCover();
+    }
+
 private:
+    // Configure mode's window: the screen at its own size, centred, with the
+    // window manager's frame.  Never made once the program has covered the
+    // screen: what follows a cover is the run's end.
+    bool MakeOrdinaryWindow() {
+        if (coverMade_) return false;
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                   width_ * scale_, height_ * scale_, SDL_WINDOW_SHOWN);
+        if (!window_) {
+            std::fprintf(stderr, "tessaly: SDL could not open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        sdl::SetProgramIcon(window_, program_);
+        sdl::KeepFixedSize(window_);
+        WindowMade();
+        return true;
+    }
+
+    // The cover: one borderless window over the bounding box of all monitors.
+    // On X it is override-redirect and black before it maps, so the screen
+    // is covered on the map itself.
+    void StartCover() {
+        if (window_ && !coverMade_) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            host_ = nullptr;
+        }
+        if (!window_) {
+            coverMade_ = true;
+            SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+            Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+            if (!sdl::OnX()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            window_ = SDL_CreateWindow(kTitle, desktop_.x, desktop_.y, desktop_.w, desktop_.h, flags);
+            SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
+            if (!window_) {
+                std::fprintf(stderr, "tessaly: SDL could not open the saver's window: %s\n", SDL_GetError());
+                return;
+            }
+            cover_ = sdl::MakeX11Cover(window_);
+            if (cover_) cover_->PrepareMap();
+        }
+        SDL_ShowWindow(window_);
+        if (cover_) {
+            cover_->Hold();
+        } else {
+            // Without a window manager nothing gives the window the focus,
+            // and SDL grabs only for a focused window.
+            SDL_RaiseWindow(window_);
+            SDL_SetWindowInputFocus(window_);
+            SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+            SDL_SetWindowMouseGrab(window_, SDL_TRUE);
+        }
+        WindowMade();
+    }
+
+    // Uncovered at once: the window goes before the run's other teardown.
+    void EndCover() {
+        if (!window_) return;
+        if (cover_) {
+            cover_->Release();
+            return;
+        }
+        SDL_SetWindowKeyboardGrab(window_, SDL_FALSE);
+        SDL_SetWindowMouseGrab(window_, SDL_FALSE);
+        SDL_HideWindow(window_);
+    }
+
+    void WindowMade() {
+        SDL_StartTextInput();
+        if (RefreshHostSurface()) SDL_UpdateWindowSurface(window_);
+        ReportPointerWhereItIs();
+    }
+
     // Fetches the window's surface, which SDL replaces when the window's
     // size changes; a new one starts black and gets the whole screen.
     bool RefreshHostSurface() {
@@ -281,6 +358,9 @@ private:
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(ev.window, out);
             return;
+        case SDL_SYSWMEVENT:
+            if (cover_ && ev.syswm.msg) cover_->Note(*ev.syswm.msg);
+            return;
         default:
             return;   // SDL_QUIT follows the window's own close event; that one counts
         }
@@ -288,8 +368,14 @@ private:
 
     void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<InputEvent>& out) {
         switch (w.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Add(InputEvent::Kind::FocusGained, out); return;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Add(InputEvent::Kind::FocusLost, out); return;
+        // The cover holds the input whatever the host's focus says, as the
+        // system's top-most saver window held the focus.
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!covering_) Add(InputEvent::Kind::FocusGained, out);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!covering_) Add(InputEvent::Kind::FocusLost, out);
+            return;
         case SDL_WINDOWEVENT_CLOSE: Add(InputEvent::Kind::Close, out); return;
         case SDL_WINDOWEVENT_EXPOSED:
             // The window surface still holds the picture; send it again.
@@ -308,7 +394,12 @@ private:
     int hostW_ = 0, hostH_ = 0;
     sdl::Placement placement_;
     bool videoStarted_ = false;
-    bool saverMode_ = false;
+    SDL_Rect desktop_{0, 0, 0, 0};         // all the host's monitors
+    int scale_ = 1;                        // host pixels per screen pixel
+    const ModuleImage* program_ = nullptr; // its bitmaps give the window its icon
+    bool covering_ = false;                // the program shows its saver window
+    bool coverMade_ = false;               // window_ is the cover
+    std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
     bool repaintAll_ = false;
     int width_ = 0, height_ = 0;
     int pointerX_ = -1, pointerY_ = -1;
@@ -324,10 +415,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string& error) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return nullptr;
-    }
     auto display = std::make_unique<SdlDisplay>();
     if (!display->Open(options, error)) return nullptr;
     return display;

@@ -186,7 +186,16 @@ Session::~Session() {
     }
 }
 
-void Session::UseBackend(std::unique_ptr<Backend> backend) { impl_->backend = std::move(backend); }
+void Session::UseBackend(std::unique_ptr<Backend> backend) {
+    impl_->backend = std::move(backend);
+    // A lost host display ends the process from inside the backend; the
+    // run's modules and its one-copy lock end first.
+    impl_->backend->OnDisplayLost([this] {
+        EndAllModules();
+        impl_->lock.reset();
+        trace::Close();
+    });
+}
 
 void Session::Start() {
     Impl& s = *impl_;
@@ -231,6 +240,7 @@ void Session::Start() {
         if (!entry) return 0;
         return entry(instance, previous, cmd, SW_SHOWNORMAL);
     });
+    s.backend->Cover(!task::Exited() && ProgramCoversScreen());
 }
 
 bool Session::Started() const { return impl_->started; }
@@ -328,9 +338,15 @@ int Session::RunInteractive() {
     Backend& b = *s.backend;
     auto lastPresent = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
     std::vector<InputEvent> events;
+    // The host window follows the saver window as soon as the program has
+    // run: a wake uncovers the host's desktop before the run's teardown and
+    // before the next present.
+    auto followCover = [&b] { b.Cover(!task::Exited() && ProgramCoversScreen()); };
     for (;;) {
         ServiceModules();
         task::Resume();
+        followCover();
+        if (task::Exited() || b.Ended()) break;
         bool polling = task::LastWait() == task::Wait::Polling;
         auto now = std::chrono::steady_clock::now();
         plat::Screen& screen = TheScreen();
@@ -338,7 +354,6 @@ int Session::RunInteractive() {
             b.Present(screen.surface, screen.TakeDamage());
             lastPresent = now;
         }
-        if (task::Exited() || b.Ended()) break;
         if (ServiceModules()) continue;    // a module posted: the program has work
         int timeout = -1;
         if (polling) {
@@ -353,11 +368,11 @@ int Session::RunInteractive() {
         if (!b.PollInput(events, timeout)) continue;
         for (const InputEvent& e : events) {
             InjectHostEvent(e);
+            followCover();
             if (task::Exited()) break;
         }
     }
-    plat::Screen& screen = TheScreen();
-    if (screen.HasDamage()) b.Present(screen.surface, screen.TakeDamage());
+    b.Cover(false);
     return ExitCode();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "../../include/tessaly/module_image.h"
@@ -26,10 +27,13 @@ struct InputEvent {
 struct BackendOptions {
     int width = 640, height = 480;   // the system's screen size
     bool sizeGiven = false;          // TESSALY_SCREEN was set
-    bool fullScreen = false;         // saver mode: cover the host screen
+    bool desktopSized = false;       // unless sizeGiven, the screen is the host's whole desktop
     int scale = 0;                   // host pixels per screen pixel; 0: from the display's DPI
     const ModuleImage* program = nullptr;   // the program shown: its bitmaps give the window its icon
 };
+
+// The exit status of a run whose real display could not be opened or was lost.
+inline constexpr int kStatusNoDisplay = 3;
 
 class Backend {
 public:
@@ -48,6 +52,26 @@ public:
     // The host asked for the run to end (a saver host's SIGTERM): the
     // session stops and ends the program and its modules.
     virtual bool Ended() const { return false; }
+
+    // The program shows a top-most pop-up over the whole screen (true) or no
+    // longer does (false).  The host window then covers the host's whole
+    // desktop, holds the keyboard and the pointer and stays on top; and is
+    // hidden at once when the cover ends.  Backends that show no window of
+    // their own ignore it.
+    virtual void Cover(bool /*cover*/) {}
+
+    // What to do when the host display is gone for good (its connection
+    // lost): called once, from inside a backend call; the process ends
+    // right after it, with kStatusNoDisplay.
+    void OnDisplayLost(std::function<void()> handler) { displayLost_ = std::move(handler); }
+
+protected:
+    void DisplayLost() {
+        if (displayLost_) displayLost_();
+    }
+
+private:
+    std::function<void()> displayLost_;
 };
 
 }  // namespace plat

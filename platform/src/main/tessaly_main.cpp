@@ -56,10 +56,37 @@ bool ParseScreen(const std::string& s, int* w, int* h) {
     return true;
 }
 
-bool IsSaverMode(const std::string& commandLine) {
+// The screen takes the host desktop's size when the command line's first
+// word is a saver switch.  Only the size: whether the host window covers the
+// desktop follows the window the program shows, so that "/s 5", which the
+// program reads as configure mode, gets an ordinary window.
+bool ScreenSizedLikeTheDesktop(const std::string& commandLine) {
     std::string first = commandLine.substr(0, commandLine.find(' '));
     for (auto& c : first) c = char(std::tolower(static_cast<unsigned char>(c)));
     return first == "/s" || first == "-s" || first == "s";
+}
+
+bool Named(const char* variable) { return !Env(variable).empty(); }
+
+// Which display a run gets: the one TESSALY_DISPLAY names, else the real one
+// when a host display is named (DISPLAY, WAYLAND_DISPLAY, or a driver in
+// SDL_VIDEODRIVER) or a host's window is to be drawn in, else headless.
+// Empty, with a line on stderr, when the choice is not valid.
+std::string ChooseDisplay(bool hostWindowWanted) {
+    std::string display = Env("TESSALY_DISPLAY");
+    if (!display.empty()) {
+        if (display == "sdl" || display == "headless") return display;
+        std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be 'headless' or 'sdl', not '%s'\n", display.c_str());
+        return "";
+    }
+    if (!hostWindowWanted && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY") && !Named("SDL_VIDEODRIVER"))
+        return "headless";
+#ifdef TESSALY_HAVE_SDL
+    return "sdl";
+#else
+    std::fprintf(stderr, "tessaly: this build has no real display; running headless\n");
+    return "headless";
+#endif
 }
 
 }  // namespace
@@ -80,18 +107,8 @@ int main(int argc, char** argv) {
     plat::SessionOptions options;
     options.commandLine = commandLine;
 
-    std::string display = Env("TESSALY_DISPLAY");
-    bool haveDisplay = !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
-#ifdef TESSALY_HAVE_SDL
-    bool sdlBuilt = true;
-#else
-    bool sdlBuilt = false;
-#endif
-    if (display.empty()) display = (sdlBuilt && (haveDisplay || hostWindow.wanted)) ? "sdl" : "headless";
-    if (display != "sdl" && display != "headless") {
-        std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be 'headless' or 'sdl', not '%s'\n", display.c_str());
-        return kStatusUsage;
-    }
+    const std::string display = ChooseDisplay(hostWindow.wanted);
+    if (display.empty()) return kStatusUsage;
     if (hostWindow.wanted && display != "sdl") {
         std::fprintf(stderr, "tessaly: a host's window is drawn on the real display; TESSALY_DISPLAY is '%s'\n",
                      display.c_str());
@@ -163,7 +180,7 @@ int main(int argc, char** argv) {
         bo.width = options.screenWidth;
         bo.height = options.screenHeight;
         bo.sizeGiven = sizeGiven;
-        bo.fullScreen = IsSaverMode(commandLine);
+        bo.desktopSized = ScreenSizedLikeTheDesktop(commandLine);
         bo.scale = scale;
         bo.program = &plat::ProgramImage();
         std::string error;
@@ -175,7 +192,12 @@ int main(int argc, char** argv) {
             }
         }
         if (!sdl) sdl = plat::MakeSdlBackend(bo, error);
-        if (!sdl) std::fprintf(stderr, "tessaly: can't open the SDL display (%s); running headless\n", error.c_str());
+        // A display was asked for: a saver that ran unseen instead would
+        // hold the one-copy lock and cover nothing.
+        if (!sdl) {
+            std::fprintf(stderr, "tessaly: can't open the display (%s)\n", error.c_str());
+            return plat::kStatusNoDisplay;
+        }
     }
 
     if (sdl) {

@@ -1,0 +1,204 @@
+// sdl_x11_cover.cpp - the saver's cover window on X, held through Xlib on
+// SDL's own connection.
+//
+// The window is override-redirect: no window manager maps it, frames it,
+// iconifies it or restacks it, so Alt+Tab, a taskbar's iconify request or a
+// window manager's idea of stacking order cannot uncover the screen.  What
+// other clients can still do is undone as soon as their event arrives: an
+// unmap is answered with a map, a window mapped or raised above the cover is
+// put below it (by raising the cover), and a grab the X server dropped is
+// taken again.  The keyboard and pointer grabs send every key (Alt+Tab
+// included: the window manager's passive grabs cannot fire during an active
+// grab) and every click to the cover, and the pointer is confined to it.
+#include "sdl_x11_cover.h"
+
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "../internal/backend.h"
+#include "sdl_backend.h"
+
+#if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+
+namespace plat::sdl {
+namespace {
+
+constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+const char* GrabRefusal(int status) {
+    switch (status) {
+    case AlreadyGrabbed: return "held by another client";
+    case GrabNotViewable: return "the cover is not viewable";
+    case GrabFrozen: return "frozen by another client's grab";
+    default: return "refused";
+    }
+}
+
+class Cover final : public X11Cover {
+public:
+    Cover(Display* display, Window window) : dpy_(display), win_(window), root_(DefaultRootWindow(display)) {}
+
+    void PrepareMap() override {
+        XSetWindowBackground(dpy_, win_, BlackPixel(dpy_, DefaultScreen(dpy_)));
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy_, win_, &a)) {
+            // SDL answers every focus change of its window by setting its own
+            // grabs again, which means dropping ours: the cover asks for no
+            // focus events, since the keyboard grab makes the focus moot.
+            XSelectInput(dpy_, win_, (a.your_event_mask & ~FocusChangeMask) | VisibilityChangeMask);
+        }
+        // Every map, restack and unmap of the other top-level windows.
+        if (XGetWindowAttributes(dpy_, root_, &a)) XSelectInput(dpy_, root_, a.your_event_mask | SubstructureNotifyMask);
+        mapped_ = false;
+    }
+
+    void Note(const SDL_SysWMmsg& message) override {
+        if (message.subsystem != SDL_SYSWM_X11) return;
+        const XEvent& e = message.msg.x11.event;
+        switch (e.type) {
+        case UnmapNotify:
+            if (e.xunmap.window == win_) mapped_ = false;
+            return;
+        case MapNotify:
+            if (e.xmap.window == win_) grabNow_ = true;   // the grabs ended with the unmap
+            else restack_ = true;
+            return;
+        case ConfigureNotify:
+            if (e.xconfigure.window != win_) restack_ = true;
+            return;
+        case CirculateNotify:
+            restack_ = true;
+            return;
+        case VisibilityNotify:
+            if (e.xvisibility.window == win_ && e.xvisibility.state != VisibilityUnobscured) restack_ = true;
+            return;
+        default:
+            return;
+        }
+    }
+
+    void Hold() override {
+        if (!mapped_) {
+            XMapRaised(dpy_, win_);
+            mapped_ = true;
+            grabNow_ = true;
+            restack_ = false;
+        }
+        if (restack_) {
+            restack_ = false;
+            if (!OnTop()) XRaiseWindow(dpy_, win_);
+        }
+        const Uint32 now = SDL_GetTicks();
+        if (grabNow_ || SDL_TICKS_PASSED(now, nextGrab_)) {
+            grabNow_ = false;
+            nextGrab_ = now + kHoldPeriodMs;
+            Grab();
+        }
+        XFlush(dpy_);
+    }
+
+    void Release() override {
+        XUngrabPointer(dpy_, CurrentTime);
+        XUngrabKeyboard(dpy_, CurrentTime);
+        XUnmapWindow(dpy_, win_);
+        XFlush(dpy_);
+        mapped_ = true;   // as we left it: Hold is not called until the next cover
+        grabNow_ = true;
+    }
+
+private:
+    // The cover is the top-most child of the root.
+    bool OnTop() {
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy_, root_, &rootOut, &parent, &children, &count)) return false;
+        const bool top = count > 0 && children[count - 1] == win_;
+        if (children) XFree(children);
+        return top;
+    }
+
+    void Grab() {
+        const int keyboard = XGrabKeyboard(dpy_, win_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        const int pointer = XGrabPointer(dpy_, win_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, win_, None,
+                                         CurrentTime);
+        if (keyboard == GrabSuccess) XSetInputFocus(dpy_, win_, RevertToParent, CurrentTime);
+        Report(keyboard, "keyboard", keyboardRefused_);
+        Report(pointer, "pointer", pointerRefused_);
+    }
+
+    // Says once on stderr that a grab is refused, and once that it holds again.
+    static void Report(int status, const char* what, bool& refused) {
+        if (status == GrabSuccess) {
+            if (refused) std::fprintf(stderr, "tessaly: the saver holds the %s again\n", what);
+            refused = false;
+            return;
+        }
+        if (!refused)
+            std::fprintf(stderr, "tessaly: the saver can't grab the %s (%s); it keeps covering and tries again\n", what,
+                         GrabRefusal(status));
+        refused = true;
+    }
+
+    Display* dpy_;
+    Window win_;
+    Window root_;
+    bool mapped_ = true;
+    bool restack_ = true;
+    bool grabNow_ = true;
+    Uint32 nextGrab_ = 0;
+    bool keyboardRefused_ = false;
+    bool pointerRefused_ = false;
+};
+
+void (*g_lost)() = nullptr;
+int g_errorsReported = 0;
+constexpr int kMaxErrorReports = 10;
+
+// Xlib calls this when the connection is gone and exits when it returns.
+int OnConnectionLost(Display*) {
+    if (g_lost) g_lost();
+    static const char kLine[] = "tessaly: the connection to the X display was lost; the saver ends\n";
+    (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(kStatusNoDisplay);
+}
+
+int OnProtocolError(Display* display, XErrorEvent* e) {
+    if (g_errorsReported >= kMaxErrorReports) return 0;
+    ++g_errorsReported;
+    char text[160] = "";
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "tessaly: X error ignored: %s (request %d.%d)\n", text, e->request_code, e->minor_code);
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
+    if (!OnX()) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return std::make_unique<Cover>(info.info.x11.display, info.info.x11.window);
+}
+
+void HandleXFailures(void (*lost)()) {
+    if (!OnX()) return;
+    g_lost = lost;
+    XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(OnProtocolError);
+}
+
+}  // namespace plat::sdl
+
+#else
+
+namespace plat::sdl {
+std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window*) { return nullptr; }
+void HandleXFailures(void (*)()) {}
+}  // namespace plat::sdl
+
+#endif
