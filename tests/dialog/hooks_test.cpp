@@ -1,7 +1,7 @@
 // The message-filter hook chain as the modal loops run it.
 #include "dialog_fixture.h"
 #include "platform/src/kernel/reset.h"
-#include "platform/src/dialog/hooks.h"
+#include "platform/src/user/hooks.h"
 
 using namespace dlgtest;
 

@@ -4,7 +4,7 @@
 #include "dialog_fixture.h"
 #include "platform/src/kernel/environment.h"
 #include "platform/src/kernel/reset.h"
-#include "platform/src/dialog/system_menu.h"
+#include "platform/src/user/system_menu.h"
 
 using namespace dlgtest;
 

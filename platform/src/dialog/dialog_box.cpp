@@ -11,7 +11,8 @@
 #include "../user/layout.h"
 #include "../user/paint.h"
 #include "../gdi/system_objects.h"
-#include "hooks.h"
+#include "../user/hooks.h"
+#include "../user/nonclient.h"
 #include "../gdi/screen.h"
 #include "../internal/surface.h"
 #include "dialog_internal.h"
@@ -90,6 +91,7 @@ DialogState* FindDialog(HWND hwnd) {
 DialogState* AdoptPendingDialog(HWND hwnd) {
     if (!g_pending || !hwnd) return nullptr;
     g_pending->hwnd = hwnd;
+    MarkDialogWindow(hwnd);
     DialogState* s = g_pending.get();
     Dialogs()[hwnd] = std::move(g_pending);
     return s;
@@ -110,15 +112,6 @@ DialogState* DialogOf(HWND hwnd) {
         hwnd = GetParent(hwnd);
     }
     return nullptr;
-}
-
-HWND TopLevelOf(HWND hwnd) {
-    while (hwnd && (DWORD(GetWindowLong(hwnd, GWL_STYLE)) & WS_CHILD)) {
-        HWND parent = GetParent(hwnd);
-        if (!parent) break;
-        hwnd = parent;
-    }
-    return hwnd;
 }
 
 DLGPROC DialogProcOf(FARPROC proc) {
@@ -319,7 +312,7 @@ INT DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC 
     const plat::DialogTemplate* t = plat::FindDialogTemplate(instance, templateName);
     if (!t) return -1;
     if (owner && !IsWindow(owner)) owner = 0;
-    HWND top = owner ? TopLevelOf(owner) : 0;
+    HWND top = owner ? plat::TopLevelOf(owner) : 0;
     HWND hwnd = CreateDialogFrom(*t, instance, top, dialogProc, init, false, true);
     if (!hwnd) return -1;
     return RunModalLoop(hwnd, top);

@@ -8,12 +8,24 @@
 
 #include "../../include/system16.h"
 #include "../internal/surface.h"
+#include "../user/layout.h"
+#include "../user/system_draw.h"
 
 namespace plat {
 struct DialogTemplate;
 }
 
 namespace plat::dlg {
+
+// The system's drawing, which the controls share with the frames and menus.
+using user::DrawBevel;
+using user::DrawPrefixed;
+using user::FillSolid;
+using user::MeasurePrefixed;
+using user::MeasurePrefixedWidth;
+using user::MnemonicOf;
+using user::TextLineHeight;
+using user::WindowText;
 
 // Class names of the standard controls and of the dialog class.
 inline constexpr const char* kDialogClass = "#32770";
@@ -70,8 +82,6 @@ void ForgetDialog(HWND hwnd);
 DialogState* DialogOf(HWND hwnd);
 // Runs a modal loop until the dialog ends; returns its result.
 INT RunModalLoop(HWND dialog, HWND owner);
-// The top-level window of hwnd (itself when it is not a child).
-HWND TopLevelOf(HWND hwnd);
 // Turns a FARPROC into the procedure it stands for.
 DLGPROC DialogProcOf(FARPROC proc);
 
@@ -108,40 +118,17 @@ void ClickButton(HWND button);
 // --- drawing helpers (control_paint.cpp) -----------------------------------
 // Asks the parent for the control's colours (WM_CTLCOLOR); returns the brush.
 HBRUSH ControlColors(HWND control, HDC hdc, WORD kind);
-void FillSolid(HDC hdc, int left, int top, int right, int bottom, INT sysColor);
-// A 3-D edge: light on the top and left, dark on the bottom and right.
-void DrawBevel(HDC hdc, RECT r, INT light, INT dark, int width);
 void DrawFocusDots(HDC hdc, const RECT& r);
-// Text with '&' marking the mnemonic (underlined; "&&" is a plain '&').
-// Returns the size of the text without the marks.
-SIZE MeasurePrefixed(HDC hdc, const char* text);
-void DrawPrefixed(HDC hdc, int x, int y, const char* text, INT sysColor, bool prefix);
-int MeasurePrefixedWidth(HDC hdc, const std::string& text, bool prefix);
 // Breaks text into lines no wider than width (at line feeds and between words).
 std::vector<std::string> WrapText(HDC hdc, const std::string& text, int width, bool prefix);
 // Draws text in r: align 0 left, 1 centre, 2 right; wrapped or one line.
 void DrawWrapped(HDC hdc, const RECT& r, const std::string& text, int align, INT sysColor, bool prefix,
                  bool wrap);
 SIZE MeasureWrapped(HDC hdc, const std::string& text, int width);
-// The mnemonic letter of a text (0 for none), upper-cased.
-char MnemonicOf(const char* text);
-// The text of a window.
-std::string WindowText(HWND hwnd);
 // The control's font (WM_GETFONT), selected into hdc; returns the previous.
 HFONT SelectControlFont(HWND hwnd, HDC hdc);
 
 // --- icons (icons.cpp) -----------------------------------------------------
 bool IconSize(HICON icon, SIZE* size);
-
-// --- system menu (system_menu.cpp) -----------------------------------------
-void ForgetSystemMenu(HWND hwnd);
-// The items of a window's system menu as it shows now (its own copy, with
-// what the program greyed, else the standard one); command 0 is a separator.
-struct SystemMenuEntry {
-    UINT command;
-    UINT flags;
-    std::string text;
-};
-std::vector<SystemMenuEntry> SystemMenuEntries(HWND hwnd);
 
 }  // namespace plat::dlg

@@ -2,7 +2,7 @@
 // calls the program's dialog procedure and, when that returns FALSE, gives
 // the message the dialog's default handling.
 #include "../gdi/system_objects.h"
-#include "system_menu.h"
+#include "../user/system_menu.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -90,7 +90,6 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_GETFONT:
         return s ? LRESULT(s->font) : 0;
     case WM_NCDESTROY:
-        ForgetSystemMenu(hwnd);
         ForgetDialog(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     default:

@@ -121,7 +121,7 @@ using namespace plat::dlg;
 
 INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !IsWindow(owner)) owner = 0;
-    HWND top = owner ? TopLevelOf(owner) : 0;
+    HWND top = owner ? plat::TopLevelOf(owner) : 0;
     std::string body = text ? text : "";
     int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     int maxText = std::max(120, screenW * 5 / 8);

@@ -9,6 +9,7 @@
 
 #include "../kernel/reset.h"
 #include "activation.h"
+#include "layout.h"
 #include "window.h"
 
 namespace plat::user {
@@ -195,7 +196,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd) {
         Window* w = Find(hwnd);
         if (!w || w->destroying) return 0;
-        HWND top = TopLevelOf(hwnd);
+        HWND top = plat::TopLevelOf(hwnd);
         if (top != s.active) {
             if (!Activate(top, WA_ACTIVE, false)) return 0;
             if (s.focus == hwnd) return prev;

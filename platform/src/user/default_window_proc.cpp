@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "../gdi/system_objects.h"
-#include "../dialog/nonclient.h"
-#include "../dialog/system_menu.h"
+#include "nonclient.h"
+#include "system_menu.h"
 #include "activation.h"
+#include "layout.h"
 #include "keyboard.h"
 #include "window.h"
 
@@ -19,7 +20,7 @@ constexpr WORD kCtlColorScrollbar = 5;
 
 bool AltIn(LPARAM lParam) { return (DWORD(lParam) & (1u << 29)) != 0; }
 
-HWND TopLevel(HWND hwnd) { return TopLevelOf(hwnd); }
+HWND TopLevel(HWND hwnd) { return plat::TopLevelOf(hwnd); }
 
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
     if (!AltIn(lParam)) return kHandled;

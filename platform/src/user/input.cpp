@@ -10,6 +10,7 @@
 
 #include "../kernel/reset.h"
 #include "activation.h"
+#include "layout.h"
 #include "clock.h"
 #include "cursor.h"
 #include "keyboard.h"

@@ -22,5 +22,7 @@ uint64_t LayoutVersion();
 // The client rectangle a window of this style has inside windowRect
 // (borders, dialog frame, caption).
 Rect ClientRectForStyle(DWORD style, DWORD exStyle, const Rect& windowRect);
+// The top-level window of hwnd: itself when it is not a child; 0 for no window.
+HWND TopLevelOf(HWND hwnd);
 
 }  // namespace plat

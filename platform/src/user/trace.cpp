@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "../kernel/reset.h"
-#include "../dialog/controls.h"
 #include "activation.h"
 #include "clock.h"
 #include "window.h"
@@ -53,11 +52,12 @@ std::FILE* g_file = nullptr;
 
 bool IsKeyboardMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 
+bool (*g_isPassword)(HWND) = nullptr;   // set once at start, kept across resets
+
 bool IsPasswordEdit(HWND hwnd) {
     user::Window* w = user::Find(hwnd);
     if (!w) return false;
-    ControlDescription d;
-    if (DescribeControl(hwnd, &d) && d.isPassword) return true;
+    if (g_isPassword && g_isPassword(hwnd)) return true;
     return lstrcmpi(w->cls->name.c_str(), "EDIT") == 0 && (w->style & ES_PASSWORD);
 }
 
@@ -65,6 +65,8 @@ void CloseHook() { Close(); }
 ResetHook g_reset(CloseHook);
 
 }  // namespace
+
+void SetPasswordQuery(bool (*isPassword)(HWND)) { g_isPassword = isPassword; }
 
 void Open(const std::string& path) {
     Close();

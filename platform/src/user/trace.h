@@ -12,5 +12,9 @@ void Close();
 bool Enabled();
 void Message(const char* how, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 const char* MessageName(UINT message);   // "WM_PAINT", or nullptr for a number without a name
+// The trace never shows the keys typed into a password edit.  An edit of
+// the EDIT class with ES_PASSWORD is one; the controls' part tells which
+// other windows show their text as '*' (EM_SETPASSWORDCHAR).
+void SetPasswordQuery(bool (*isPassword)(HWND));
 
 }  // namespace plat::trace

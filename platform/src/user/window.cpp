@@ -10,6 +10,8 @@
 #include "../kernel/faults.h"
 #include "../gdi/screen.h"
 #include "activation.h"
+#include "layout.h"
+#include "system_menu.h"
 #include "queue.h"
 #include "timers.h"
 #include "update.h"
@@ -51,6 +53,7 @@ void Release(HWND h) {
     PurgeQueueOf(h);
     RemoveFromParent(*w);
     Forgotten(h);
+    ForgetSystemMenu(h);
     Forget(h);
 }
 
@@ -124,7 +127,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         w->parent = parent;
         w->id = WORD(menu);
     } else if (parentWindow) {
-        w->owner = TopLevelOf(parent);
+        w->owner = plat::TopLevelOf(parent);
     }
     if (title && !IS_INTRESOURCE(title)) w->text = title;
     if (x == CW_USEDEFAULT) {

@@ -48,6 +48,7 @@ struct Window {
     bool ncPending = false;        // WM_NCPAINT before the next WM_PAINT
 
     bool destroying = false;
+    bool dialog = false;           // the dialog manager made a dialog of it
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visibleBit() const { return (style & WS_VISIBLE) != 0; }
     bool enabledBit() const { return (style & WS_DISABLED) == 0; }
@@ -84,7 +85,6 @@ Rect ScreenRect(const Window& w);              // whole window, screen coordinat
 Rect ClientScreenRect(const Window& w);        // client area, screen coordinates
 Rect ClientRectLocal(const Window& w);         // (0, 0, width, height) of the client
 bool IsShown(const Window& w);                 // WS_VISIBLE on it and every ancestor
-HWND TopLevelOf(HWND hwnd);
 bool IsEnabledChain(const Window& w);          // it and its ancestors are enabled
 
 // --- z-order (zorder.cpp) ----------------------------------------------

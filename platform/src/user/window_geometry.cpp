@@ -72,17 +72,20 @@ bool IsEnabledChain(const Window& w) {
     return true;
 }
 
+}  // namespace plat::user
+
+namespace plat {
 HWND TopLevelOf(HWND hwnd) {
-    Window* w = Find(hwnd);
-    while (w && w->isChild()) {
-        Window* p = Find(w->parent);
+    user::Window* w = user::Find(hwnd);
+    if (!w) return IsWindow(hwnd) ? hwnd : 0;    // a module's view of its saver's window
+    while (w->isChild()) {
+        user::Window* p = user::Find(w->parent);
         if (!p) break;
         w = p;
     }
-    return w ? w->hwnd : 0;
+    return w->hwnd;
 }
-
-}  // namespace plat::user
+}  // namespace plat
 
 using namespace plat::user;
 

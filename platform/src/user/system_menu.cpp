@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/reset.h"
 #include "system_menu.h"
-#include "dialog_internal.h"
 
-namespace plat::dlg {
+#include "../kernel/reset.h"
+#include "nonclient.h"
+
+namespace plat::user {
 namespace {
 
 constexpr HMENU kFirstMenuHandle = 0x0101;
@@ -53,15 +54,15 @@ HMENU NewHandle() {
     return 0;
 }
 
-bool IsDialogWindow(HWND hwnd) {
+bool HasDialogMenu(HWND hwnd) {
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     DWORD ex = DWORD(GetWindowLong(hwnd, GWL_EXSTYLE));
-    return FindDialog(hwnd) || IsClass(hwnd, kDialogClass) || (ex & WS_EX_DLGMODALFRAME) ||
+    return IsDialogWindow(hwnd) || (ex & WS_EX_DLGMODALFRAME) ||
            ((style & WS_DLGFRAME) && !(style & WS_THICKFRAME) && (style & WS_POPUP));
 }
 
 std::vector<MenuItem> StandardItems(HWND hwnd) {
-    if (IsDialogWindow(hwnd)) return {{SC_MOVE, MF_ENABLED, "&Move"}, {SC_CLOSE, MF_ENABLED, "&Close\tAlt+F4"}};
+    if (HasDialogMenu(hwnd)) return {{SC_MOVE, MF_ENABLED, "&Move"}, {SC_CLOSE, MF_ENABLED, "&Close\tAlt+F4"}};
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
     bool child = style & WS_CHILD;
     auto state = [](bool on) { return on ? UINT(MF_ENABLED) : UINT(MF_GRAYED); };
@@ -107,18 +108,18 @@ void ForgetSystemMenu(HWND hwnd) {
     Copies().erase(it);
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::user
 
 namespace plat {
 bool SysCommandEnabled(HWND hwnd, UINT command) {
-    auto it = dlg::Copies().find(hwnd);
-    if (it == dlg::Copies().end()) return true;    // the standard menu greys nothing that matters
-    dlg::MenuItem* item = dlg::FindItem(it->second, command & 0xFFF0, MF_BYCOMMAND);
-    return !item || !(item->flags & dlg::kStateMask);
+    auto it = user::Copies().find(hwnd);
+    if (it == user::Copies().end()) return true;    // the standard menu greys nothing that matters
+    user::MenuItem* item = user::FindItem(it->second, command & 0xFFF0, MF_BYCOMMAND);
+    return !item || !(item->flags & user::kStateMask);
 }
 }  // namespace plat
 
-using namespace plat::dlg;
+using namespace plat::user;
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     if (!hwnd || !IsWindow(hwnd)) return 0;

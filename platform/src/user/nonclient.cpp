@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "../user/layout.h"
-#include "../gdi/system_objects.h"
 #include "nonclient.h"
-#include "controls.h"
-#include "dialog_internal.h"
 
-namespace plat::dlg {
+#include "../gdi/system_objects.h"
+#include "layout.h"
+#include "system_draw.h"
+#include "window.h"
+
+namespace plat::user {
 namespace {
 
 void Line(HDC hdc, int l, int t, int r, int b, INT color) { FillSolid(hdc, l, t, r, b, color); }
@@ -65,12 +66,21 @@ void SystemMenuBox(HDC hdc, int left, int top, int size, bool dialog) {
 }
 
 }  // namespace
-}  // namespace plat::dlg
+}  // namespace plat::user
 
 namespace plat {
 
+void MarkDialogWindow(HWND hwnd) {
+    if (user::Window* w = user::Find(hwnd)) w->dialog = true;
+}
+
+bool IsDialogWindow(HWND hwnd) {
+    user::Window* w = user::Find(hwnd);
+    return w && (w->dialog || lstrcmpi(w->cls->name.c_str(), kDialogClassName) == 0);
+}
+
 void PaintNonClient(HWND hwnd, bool active) {
-    using namespace dlg;
+    using namespace user;
     Rect window, client;
     if (!WindowScreenRects(hwnd, &window, &client)) return;
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
@@ -103,7 +113,7 @@ void PaintNonClient(HWND hwnd, bool active) {
         Line(hdc, capLeft, capBottom, capRight, capBottom + 1, COLOR_WINDOWFRAME);
         int textLeft = capLeft, textRight = capRight;
         if (style & WS_SYSMENU) {
-            SystemMenuBox(hdc, capLeft, capTop, capH, dialogFrame || FindDialog(hwnd));
+            SystemMenuBox(hdc, capLeft, capTop, capH, dialogFrame || IsDialogWindow(hwnd));
             textLeft += capH;
         }
         if (!(style & WS_CHILD) && !dialogFrame) {
@@ -135,24 +145,6 @@ void PaintNonClient(HWND hwnd, bool active) {
         }
     }
     ReleaseDC(hwnd, hdc);
-}
-
-bool DescribeControl(HWND hwnd, ControlDescription* out) {
-    if (!out) return false;
-    *out = ControlDescription{};
-    int checked = 0;
-    bool isDefault = false;
-    if (dlg::ButtonInfo(hwnd, &checked, &isDefault)) {
-        out->isButton = true;
-        out->checked = checked;
-        out->isDefault = isDefault;
-        return true;
-    }
-    if (dlg::EditIsPassword(hwnd)) {
-        out->isPassword = true;
-        return true;
-    }
-    return false;
 }
 
 }  // namespace plat

@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
+#include "hooks.h"
+
 #include "../kernel/procs.h"
 #include "../kernel/reset.h"
-#include "hooks.h"
-#include "dialog_internal.h"
 
 namespace plat {
 namespace {

@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/reset.h"
-#include "../user/layout.h"
-#include "../user/paint.h"
-#include "../gdi/system_objects.h"
-#include "system_menu.h"
-#include "hooks.h"
 #include "../gdi/screen.h"
+#include "../gdi/system_objects.h"
 #include "../internal/surface.h"
-#include "dialog_internal.h"
+#include "../kernel/reset.h"
+#include "hooks.h"
+#include "layout.h"
+#include "metrics.h"
+#include "paint.h"
+#include "system_draw.h"
+#include "system_menu.h"
 
-namespace plat::dlg {
+namespace plat::user {
 namespace {
 
 constexpr const char* kMenuClass = "#32768";
@@ -29,7 +30,6 @@ constexpr int kRightMargin = 8;
 constexpr int kItemPadding = 4;      // added to the font height
 constexpr int kSeparatorHeight = 8;
 constexpr int kNone = -1;
-constexpr DWORD kDoubleClickMs = 500;   // as the mouse input counts a double-click
 
 struct Popup {
     HWND hwnd = 0;
@@ -311,8 +311,8 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
     if (chosen && IsWindow(top)) SendMessage(top, WM_SYSCOMMAND, chosen, 0);
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::user
 
 namespace plat {
-void TrackSystemMenu(HWND hwnd, bool byMouse) { dlg::RunSystemMenu(hwnd, byMouse); }
+void TrackSystemMenu(HWND hwnd, bool byMouse) { user::RunSystemMenu(hwnd, byMouse); }
 }  // namespace plat
