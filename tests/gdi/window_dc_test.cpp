@@ -15,7 +15,7 @@
 #include "platform/src/gdi/png.h"
 #include "platform/src/internal/surface.h"
 #include "platform/src/gdi/screen.h"
-#include "platform/src/gdi/desktop.h"
+#include "platform/src/user/paint.h"
 #include "platform/src/gdi/system_objects.h"
 
 namespace {

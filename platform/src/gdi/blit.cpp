@@ -2,9 +2,9 @@
 // brush (the pattern) and the destination by a raster operation.
 #include <vector>
 
-#include "../user/paint.h"
 #include "canvas.h"
 #include "region.h"
+#include "screen.h"
 
 using namespace plat;
 using namespace plat::gdi;
@@ -86,7 +86,7 @@ BOOL BitBlt(HDC hdcDst, INT x, INT y, INT width, INT height, HDC hdcSrc, INT xSr
     if (!srcDc) return FALSE;
     std::optional<Target> src = TargetOf(*srcDc);
     if (!src) return FALSE;
-    if (src->screen) FlushDesktopPaint();
+    if (src->screen) BeforeScreenRead();
     Rect from = ToDeviceRect(srcDc->attrs, xSrc, ySrc, xSrc + width, ySrc + height);
     from = Offset(from, src->originX, src->originY);
     if (from.empty()) return TRUE;

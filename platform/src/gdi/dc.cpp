@@ -4,10 +4,18 @@
 
 #include <memory>
 
-#include "../user/layout.h"
-#include "screen.h"
 #include "objects.h"
 #include "region.h"
+#include "screen.h"
+#include "window_placement.h"
+
+namespace plat {
+namespace {
+WindowPlacementSource g_placements;
+}  // namespace
+
+void SetWindowPlacementSource(const WindowPlacementSource& source) { g_placements = source; }
+}  // namespace plat
 
 namespace plat::gdi {
 
@@ -30,20 +38,18 @@ void ReleaseAll(const DcAttributes& a) {
 // A window DC follows its window: where it lies and what of it shows is
 // taken again whenever any window has moved, appeared or gone.
 void RefreshLayout(Dc& dc) {
-    uint64_t version = LayoutVersion();
+    uint64_t version = g_placements.layoutVersion ? g_placements.layoutVersion() : 0;
     if (dc.layoutKnown && dc.layoutVersion == version) return;
     dc.layoutKnown = true;
     dc.layoutVersion = version;
-    Rect window, client;
-    if (!WindowScreenRects(dc.hwnd, &window, &client)) {
+    WindowPlacement p;
+    if (!g_placements.placement || !g_placements.placement(dc.hwnd, dc.kind == DcKind::Window, &p)) {
         dc.visible.clear();
         return;
     }
-    bool whole = dc.kind == DcKind::Window;
-    const Rect& base = whole ? window : client;
-    dc.originX = base.left;
-    dc.originY = base.top;
-    dc.visible = VisibleRects(dc.hwnd, !whole);
+    dc.originX = p.originX;
+    dc.originY = p.originY;
+    dc.visible = std::move(p.visible);
 }
 
 }  // namespace

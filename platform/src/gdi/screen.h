@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../../include/system16.h"
 #include "../internal/surface.h"
 
 namespace plat {
@@ -20,5 +21,14 @@ private:
 };
 
 Screen& TheScreen();
+
+// Fills the parts of the screen given (screen coordinates) with a colour.
+void FillScreenRects(const std::vector<Rect>& rects, COLORREF color);
+
+// What the screen shows may owe paint that is put off until the screen's
+// pixels are read (the desktop that hidden windows uncovered).  The part
+// that owes it registers fn; GDI calls BeforeScreenRead before it reads.
+void SetBeforeScreenRead(void (*fn)());
+void BeforeScreenRead();
 
 }  // namespace plat

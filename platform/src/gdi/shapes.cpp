@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "../user/paint.h"
 #include "canvas.h"
 #include "region.h"
+#include "screen.h"
 
 using namespace plat;
 using namespace plat::gdi;
@@ -217,7 +217,7 @@ COLORREF SetPixel(HDC hdc, INT x, INT y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hdc, INT x, INT y) {
-    FlushDesktopPaint();
+    BeforeScreenRead();
     Canvas c(hdc);
     if (!c.ok()) return kInvalidColor;
     POINT p = c.Map(x, y);

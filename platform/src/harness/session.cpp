@@ -16,7 +16,7 @@
 #include "../gdi/png.h"
 #include "../kernel/reset.h"
 #include "../user/layout.h"
-#include "../gdi/desktop.h"
+#include "../user/paint.h"
 #include "../gdi/screen.h"
 #include "../backend/backends.h"
 #include "../module/modules.h"

@@ -14,5 +14,8 @@ bool TakeUpdateRegion(HWND hwnd, Rect* update, bool* erase);
 // painted by the system, not by the program: at the driver's next turn, or
 // before anything reads the screen's pixels.  Paints what is pending now.
 void FlushDesktopPaint();
+// Paints the desktop colour over the parts of r (screen coordinates) that
+// no window covers.
+void PaintDesktop(const Rect& r);
 
 }  // namespace plat

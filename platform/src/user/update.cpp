@@ -4,7 +4,7 @@
 #include "../kernel/reset.h"
 #include "layout.h"
 #include "paint.h"
-#include "../gdi/desktop.h"
+#include "../gdi/region.h"
 #include "../gdi/screen.h"
 #include "metrics.h"
 #include "update.h"
@@ -94,12 +94,28 @@ HWND FindPaintWindow(HWND filter) {
 }  // namespace plat::user
 
 namespace plat {
+void PaintDesktop(const Rect& r) {
+    // What no shown top-level window covers: the top-level windows cover
+    // their children, and the desktop lies under all of them.
+    std::vector<Rect> uncovered = gdi::ClipAll({r}, TheScreen().surface.bounds());
+    for (HWND h : user::TopLevels()) {
+        if (uncovered.empty()) return;
+        if (user::Window* w = user::Find(h); w && IsShown(*w)) uncovered = gdi::Subtract(uncovered, ScreenRect(*w));
+    }
+    FillScreenRects(uncovered, GetSysColor(COLOR_BACKGROUND));
+}
+
 void FlushDesktopPaint() {
     std::vector<Rect> pending;
     pending.swap(user::PendingDesktop());
     // PaintDesktop works out what no window covers at the moment it paints.
     for (const Rect& r : pending) PaintDesktop(r);
 }
+
+namespace {
+// Anything that reads the screen's pixels sees the desktop painted first.
+const bool g_flushBeforeRead = (SetBeforeScreenRead(FlushDesktopPaint), true);
+}  // namespace
 
 bool TakeUpdateRegion(HWND hwnd, Rect* update, bool* erase) {
     user::Window* w = user::Find(hwnd);

@@ -1,12 +1,15 @@
 // window_dc.cpp - the DCs of windows and of the screen: GetDC, GetWindowDC,
-// ReleaseDC, and painting with BeginPaint and EndPaint.
+// ReleaseDC, and painting with BeginPaint and EndPaint.  GDI draws through
+// them; USER tells it where each window lies and what of it shows.
 #include <cstring>
 
+#include "../gdi/dc.h"
+#include "../gdi/objects.h"
+#include "../gdi/window_placement.h"
 #include "../kernel/faults.h"
-#include "../user/paint.h"
 #include "../module/remote_window.h"
-#include "dc.h"
-#include "objects.h"
+#include "layout.h"
+#include "paint.h"
 
 using namespace plat;
 using namespace plat::gdi;
@@ -20,6 +23,19 @@ HDC WindowDc(HWND hwnd, DcKind kind) {
 }
 
 RECT ToRECT(const Rect& r) { return RECT{INT(r.left), INT(r.top), INT(r.right), INT(r.bottom)}; }
+
+bool PlacementOf(HWND hwnd, bool wholeWindow, WindowPlacement* out) {
+    Rect window, client;
+    if (!WindowScreenRects(hwnd, &window, &client)) return false;
+    const Rect& base = wholeWindow ? window : client;
+    out->originX = base.left;
+    out->originY = base.top;
+    out->visible = VisibleRects(hwnd, !wholeWindow);
+    return true;
+}
+
+// The DCs GDI hands out on windows ask USER where their window is.
+const bool g_placementsAnswered = (SetWindowPlacementSource({LayoutVersion, PlacementOf}), true);
 
 }  // namespace
 
