@@ -157,8 +157,14 @@ TEST_P(MisbehavingModule, LeavesTheScreenCoveredAndLockedUntilACorrectWake) {
     EXPECT_TRUE(Children().empty());
 }
 
+// echo never ends the saver; the posters post WM_QUIT, WM_DESTROY, WM_CLOSE,
+// WM_SYSCOMMAND SC_CLOSE or the end command while the window shows; flood
+// asks for things without pause, paint_flood repaints the whole window
+// without pause, deaf never reads its answers.
 INSTANTIATE_TEST_SUITE_P(Table, MisbehavingModule,
-                         ::testing::Values("exit_at_once", "crash", "hang", "garbage"),
+                         ::testing::Values("exit_at_once", "crash", "hang", "garbage", "echo", "post_quit",
+                                           "post_destroy", "post_close", "post_sys_close", "post_end_early",
+                                           "flood", "paint_flood", "deaf"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(MisbehavingModule, GarbageOnTheChannelCutsTheModuleOffWhileTheSaverRunsOn) {
@@ -225,12 +231,16 @@ TEST(LoadModule, TheModuleGetsItsCommandLineShowCommandAndTheWindow) {
     EXPECT_EQ(s.Screen().at(639, 479), 0x010203u);
 
     // A module that lives and answers is left to end the saver itself: the
-    // woken saver only hides.
+    // woken saver only hides, for the two seconds the module has to post
+    // the end command.  Then it is ended and the saver ends itself.
     s.Move(100, 100);
     s.Move(120, 120);
-    EXPECT_FALSE(s.RunUntilExit(2000));
+    EXPECT_FALSE(s.RunUntilExit(1900));
     EXPECT_FALSE(Visible(s, SaverWindow));
     EXPECT_EQ(Children().size(), 1u);
+    ASSERT_TRUE(s.RunUntilExit(200));
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_TRUE(Children().empty());
 }
 
 TEST(RealClock, AModulePacedByTheClockFollowsTheSaversRealClock) {

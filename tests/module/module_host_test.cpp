@@ -5,12 +5,14 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "platform/src/internal/surface.h"
 #include "platform/src/module/module_client.h"
 #include "platform/src/module/module_host.h"
+#include "system16.h"
 
 using namespace plat::module;
 
@@ -73,6 +75,7 @@ struct Pair {
 
 TEST(ModuleHost, AnswersQueriesPostsAndTheClock) {
     Pair p;
+    p.saver.visible = false;    // the user has been let through: the end command may go
     p.Send(EncodeQueryWindow(kWindow));
     p.Send(EncodePost({kWindow, 0x0111, 1025, 0}));
     p.Send(EncodeGetTime());
@@ -82,7 +85,7 @@ TEST(ModuleHost, AnswersQueriesPostsAndTheClock) {
     ASSERT_EQ(p.Answer(), Type::WindowState);
     auto state = ParseWindowState(p.buffer);
     ASSERT_TRUE(state);
-    EXPECT_TRUE(state->exists && state->visible);
+    EXPECT_TRUE(state->exists && !state->visible);
     EXPECT_EQ(state->client.right - state->client.left, 64);
     ASSERT_EQ(p.Answer(), Type::PostResult);
     EXPECT_EQ(ParseFlag(Type::PostResult, p.buffer), true);
@@ -223,4 +226,125 @@ TEST(ModuleHost, AnythingMalformedCutsTheModuleOff) {
         EXPECT_TRUE(p.CutOff()) << c.name;
         EXPECT_TRUE(p.saver.posts.empty()) << c.name;
     }
+}
+
+TEST(ModuleHost, OnlyTheEndCommandReachesTheSaverAndOnlyOnceTheWindowIsHidden) {
+    struct Case {
+        const char* name;
+        PostRequest post;
+        bool shown;
+        bool reaches;
+    } cases[] = {
+        {"end command, window hidden", {kWindow, WM_COMMAND, 1025, 0}, false, true},
+        {"end command, window shown", {kWindow, WM_COMMAND, 1025, 0}, true, false},
+        {"end command with an lParam", {kWindow, WM_COMMAND, 1025, 1}, false, false},
+        {"start command", {kWindow, WM_COMMAND, 1024, 0}, false, false},
+        {"another command", {kWindow, WM_COMMAND, 1026, 0}, false, false},
+        {"quit", {kWindow, WM_QUIT, 0, 0}, true, false},
+        {"quit, window hidden", {kWindow, WM_QUIT, 0, 0}, false, false},
+        {"destroy", {kWindow, WM_DESTROY, 0, 0}, true, false},
+        {"close", {kWindow, WM_CLOSE, 0, 0}, true, false},
+        {"close, window hidden", {kWindow, WM_CLOSE, 0, 0}, false, false},
+        {"system close", {kWindow, WM_SYSCOMMAND, SC_CLOSE, 0}, true, false},
+        {"system command", {kWindow, WM_SYSCOMMAND, 0xF140, 0}, true, false},
+        {"a key", {kWindow, WM_KEYDOWN, VK_RETURN, 0}, true, false},
+        {"a character", {kWindow, WM_CHAR, 'a', 0}, true, false},
+        {"a click", {kWindow, WM_LBUTTONDOWN, 0, 0}, true, false},
+        {"a paint", {kWindow, WM_PAINT, 0, 0}, true, false},
+        {"a timer", {kWindow, WM_TIMER, 1, 0}, true, false},
+        {"a private message", {kWindow, WM_USER, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        Pair p;
+        p.saver.visible = !c.shown ? false : true;
+        p.Send(EncodePost(c.post));
+        p.Send(EncodeWait({true, 0}));
+        p.host->Service(0);
+        ASSERT_EQ(p.Answer(), Type::PostResult) << c.name;
+        EXPECT_EQ(ParseFlag(Type::PostResult, p.buffer), c.reaches) << c.name;
+        EXPECT_EQ(p.saver.posts.size(), c.reaches ? 1u : 0u) << c.name;
+        EXPECT_EQ(p.host->state(), ModuleHost::State::Waiting) << c.name << ": a refusal alone ends nothing";
+    }
+}
+
+// Each request sent as a module would, taking its answer before the next.
+TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
+    const std::vector<uint8_t> wholeWindow = EncodePixels({kWindow, 0, 0, 64, 32}, std::vector<uint32_t>(64 * 32, 7));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> message;
+        bool answered;
+        int perFrame;     // sent per frame of 16 ms of the clock; 0: the clock stands still
+        bool cutOff;
+    } cases[] = {
+        {"clock reads, the clock standing still", EncodeGetTime(), true, 0, true},
+        {"window queries, the clock standing still", EncodeQueryWindow(kWindow), true, 0, true},
+        {"refused posts, the clock standing still", EncodePost({kWindow, WM_QUIT, 0, 0}), true, 0, true},
+        {"window queries, 1000 a frame", EncodeQueryWindow(kWindow), true, 1000, true},
+        {"the whole window, 4 times a frame", wholeWindow, false, 4, true},
+        {"window queries, 100 a frame", EncodeQueryWindow(kWindow), true, 100, false},
+        {"the whole window once a frame", wholeWindow, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        Pair p;
+        p.Send(EncodeWait({true, 0}));    // it goes on by itself: the host takes what comes
+        uint32_t now = 0;
+        int sent = 0;
+        for (int frame = 0; frame < 50 && p.host->state() != ModuleHost::State::Ended; frame++) {
+            for (int i = 0; i < (c.perFrame ? c.perFrame : 100000) && p.host->state() != ModuleHost::State::Ended; i++) {
+                p.module.Send(c.message);
+                sent++;
+                p.host->Service(now);
+                if (c.answered && p.host->state() != ModuleHost::State::Ended) ASSERT_TRUE(p.Answer()) << c.name;
+            }
+            if (c.perFrame) now += 16;
+        }
+        EXPECT_EQ(p.host->state() == ModuleHost::State::Ended, c.cutOff) << c.name;
+        if (!c.perFrame) EXPECT_LT(sent, 2000) << c.name << ": cut off only after so many";
+        EXPECT_TRUE(p.saver.posts.empty()) << c.name;
+    }
+}
+
+TEST(ModuleHost, AModuleThatTakesNoAnswersIsCutOffWithoutHoldingTheSaver) {
+    Pair p;
+    // Queries as fast as they go, and never a read: the answers pile up.
+    int sent = 0;
+    while (sent < 100000 && p.host->state() != ModuleHost::State::Ended) {
+        for (int i = 0; i < 50; i++, sent++) p.Send(EncodeQueryWindow(kWindow));
+        p.host->Service(sent);
+    }
+    EXPECT_EQ(p.host->state(), ModuleHost::State::Ended);
+}
+
+TEST(ModuleHost, OnceTheWindowIsHiddenAModuleHasTwoSecondsToPostTheEnd) {
+    // One that never posts it: ended, and the end posted for it.
+    Pair p;
+    p.Send(EncodeWait({true, 0}));
+    p.host->Service(1000);
+    EXPECT_EQ(p.host->WakeTime(), std::nullopt);
+    p.saver.visible = false;
+    p.host->Service(1100);
+    EXPECT_EQ(p.host->WakeTime(), 3100u);    // the clock must come back by then
+    p.host->Service(3099);
+    EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
+    EXPECT_TRUE(p.saver.posts.empty());
+    EXPECT_TRUE(p.host->Service(3100));
+    EXPECT_TRUE(p.CutOff());
+    ASSERT_EQ(p.saver.posts.size(), 1u);
+    EXPECT_EQ(p.saver.posts[0].message, WM_COMMAND);
+    EXPECT_EQ(p.saver.posts[0].wParam, 1025);
+    EXPECT_EQ(p.saver.posts[0].lParam, 0);
+
+    // One that posts it in time is left to end by itself.
+    Pair q;
+    q.saver.visible = false;
+    q.Send(EncodeWait({false, 1016}));
+    q.host->Service(1000);
+    q.Send(EncodePost({kWindow, WM_COMMAND, 1025, 0}));
+    q.Send(EncodeWait({true, 0}));
+    q.host->Service(2000);
+    q.host->Service(9000);
+    EXPECT_EQ(q.host->state(), ModuleHost::State::Waiting);
+    EXPECT_EQ(q.saver.posts.size(), 1u);
+    EXPECT_EQ(q.host->WakeTime(), std::nullopt);
 }

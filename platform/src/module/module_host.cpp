@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <ctime>
+
+#include "module_posts.h"
 
 namespace plat::module {
 namespace {
@@ -27,13 +30,40 @@ bool HasExited(pid_t pid) {
 ModuleHost::ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services)
     : pid_(pid), channel_(std::move(channel)), window_(window), services_(services) {
     runDeadline_ = MonotonicMs() + kStartBudgetMs;
+    // An answer the module does not take must never hold the saver: a full
+    // channel fails the send, which ends the module.
+    if (channel_.open()) fcntl(channel_.fd(), F_SETFL, fcntl(channel_.fd(), F_GETFL) | O_NONBLOCK);
 }
 
 ModuleHost::~ModuleHost() { End(); }
 
 std::optional<uint32_t> ModuleHost::WakeTime() const {
-    if (state_ != State::Waiting || foreverWait_) return std::nullopt;
-    return wakeAt_;
+    if (state_ == State::Ended) return std::nullopt;
+    std::optional<uint32_t> at;
+    if (state_ == State::Waiting && !foreverWait_) at = wakeAt_;
+    if (hiddenSince_ && !endPosted_) {
+        uint32_t graceOver = *hiddenSince_ + kEndCommandGraceMs;
+        if (!at || int32_t(graceOver - *at) < 0) at = graceOver;
+    }
+    return at;
+}
+
+bool ModuleHost::WindowShown(uint32_t now) {
+    WindowState s = services_.Query(window_);
+    windowPixels_ = uint64_t(std::max(0, s.client.right - s.client.left)) *
+                    uint64_t(std::max(0, s.client.bottom - s.client.top));
+    if (!s.exists || s.visible) return s.exists;
+    if (!hiddenSince_) hiddenSince_ = now;
+    return false;
+}
+
+void ModuleHost::EndIfGraceOver(uint32_t now) {
+    if (state_ == State::Ended || endPosted_) return;
+    WindowShown(now);
+    if (!hiddenSince_ || !Due(now, *hiddenSince_ + kEndCommandGraceMs)) return;
+    End();
+    endPosted_ = true;
+    if (services_.Post(window_, kCommandMessage, kEndCommand, 0)) posted_ = true;
 }
 
 bool ModuleHost::Greet(const Hello& hello) {
@@ -83,6 +113,8 @@ void ModuleHost::Wake(uint32_t now) {
 ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t now) {
     auto type = TypeOf(m);
     if (!type) return Handled::Malformed;
+    if (windowPixels_ == 0) WindowShown(now);
+    if (!budget_.Charge(now, 0, windowPixels_)) return Handled::OverBudget;
     switch (*type) {
     case Type::QueryWindow: {
         auto hwnd = ParseQueryWindow(m);
@@ -96,8 +128,13 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
         WindowState s = services_.Query(*hwnd);
         if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
         int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
-        for (const PixelsBlock& b : blocks_)
+        uint64_t count = 0;
+        for (const PixelsBlock& b : blocks_) {
             if (b.x < 0 || b.y < 0 || b.x + b.width > cw || b.y + b.height > ch) return Handled::Malformed;
+            count += uint64_t(b.width) * b.height;
+        }
+        windowPixels_ = uint64_t(cw) * uint64_t(ch);
+        if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
         for (const PixelsBlock& b : blocks_)
             services_.Blit(*hwnd, b.x, b.y, b.width, b.height, pixels_.data() + b.offset);
         return Handled::Ok;
@@ -105,8 +142,10 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
     case Type::Post: {
         auto p = ParsePost(m);
         if (!p || p->hwnd != window_) return Handled::Malformed;
-        bool ok = services_.Post(p->hwnd, p->message, p->wParam, p->lParam);
+        // Refused posts are answered as failed: the module learns nothing more.
+        bool ok = MayPost(*p, WindowShown(now)) && services_.Post(p->hwnd, p->message, p->wParam, p->lParam);
         posted_ = posted_ || ok;
+        endPosted_ = endPosted_ || (ok && IsEndCommand(*p));
         channel_.Send(EncodeFlag(Type::PostResult, ok));
         return Handled::Ok;
     }
@@ -151,7 +190,7 @@ bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
     case Channel::Status::Message:
         break;
     }
-    if (Handle(buffer_, now) == Handled::Malformed) {
+    if (Handle(buffer_, now) != Handled::Ok) {
         CutOff();
         return false;
     }
@@ -164,6 +203,7 @@ bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
 
 bool ModuleHost::Service(uint32_t now) {
     posted_ = false;
+    EndIfGraceOver(now);
     // One call wakes a module again and again only for one moment, so that
     // a module asking to be woken at once every time cannot hold the driver.
     const int64_t callEnd = MonotonicMs() + kRunBudgetMs;
@@ -184,6 +224,7 @@ bool ModuleHost::Service(uint32_t now) {
         if (MonotonicMs() >= callEnd || !channel_.Readable()) break;
         ReceiveAndHandle(now, 0);
     }
+    EndIfGraceOver(now);
     return posted_;
 }
 

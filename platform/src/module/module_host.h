@@ -16,6 +16,7 @@
 
 #include "channel.h"
 #include "protocol.h"
+#include "send_budget.h"
 
 namespace plat::module {
 
@@ -25,6 +26,9 @@ inline constexpr int kRunBudgetMs = 100;
 inline constexpr int kPingTimeoutMs = 500;
 // Real milliseconds between SIGTERM and SIGKILL when modules are ended.
 inline constexpr int kTermGraceMs = 200;
+// Saver clock milliseconds a module has, once the saver window is hidden,
+// to post the end command; then it is ended and the end posted for it.
+inline constexpr uint32_t kEndCommandGraceMs = 2000;
 
 // What a host asks of the saver's platform.
 class SaverServices {
@@ -57,14 +61,18 @@ public:
     State state() const { return state_; }
     pid_t pid() const { return pid_; }
     int channelFd() const { return channel_.fd(); }
-    // The saver clock time it waits for, when waiting for a time.
+    // The saver clock time it must be serviced at: its wait for a time,
+    // or the end of its grace to post the end command.
     std::optional<uint32_t> WakeTime() const;
 
     // Sends the Hello; false (and Ended) when the module is already gone.
     bool Greet(const Hello& hello);
     // Handles what the module has sent; wakes it when its time has come and
     // then gives it up to kRunBudgetMs of real time to reach its next wait.
-    // Returns true when it posted a message to the saver.
+    // Ends it when it sends more than its frames allow, or when the saver
+    // window has been hidden for kEndCommandGraceMs without its end
+    // command (which is then posted for it).  Returns true when a message
+    // was posted to the saver.
     bool Service(uint32_t now);
     // Whether it lives and talks: pings it and waits up to kPingTimeoutMs
     // for the answer, handling its other requests meanwhile.  A module that
@@ -74,11 +82,17 @@ public:
     void End();
 
 private:
-    enum class Handled { Ok, Malformed };
+    // Malformed and over budget both cut the module off.
+    enum class Handled { Ok, Malformed, OverBudget };
     Handled Handle(const std::vector<uint8_t>& message, uint32_t now);
     // One message or a timeout; a closed channel or a malformed message ends it.
     bool ReceiveAndHandle(uint32_t now, int timeoutMs);
     void Wake(uint32_t now);
+    // Whether the saver window shows; notes when it was first seen hidden.
+    bool WindowShown(uint32_t now);
+    // Ends a module that let the hidden window's grace pass, and posts the
+    // end command for it.
+    void EndIfGraceOver(uint32_t now);
     void CutOff();     // malformed: close and kill at once
     void Reap(bool terminateFirst);
 
@@ -92,6 +106,10 @@ private:
     int64_t runDeadline_ = 0;     // MonotonicMs() until which a Running module is waited for
                                   // (longer after the start: it is still loading)
     bool posted_ = false;
+    bool endPosted_ = false;                  // the end command has reached the saver
+    std::optional<uint32_t> hiddenSince_;     // saver clock time the window was seen hidden
+    uint64_t windowPixels_ = 0;               // of the client area, as last seen
+    SendBudget budget_;
     uint32_t pingToken_ = 0;
     bool ponged_ = false;
     bool pingOutstanding_ = false;

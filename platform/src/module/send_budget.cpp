@@ -1,0 +1,46 @@
+// send_budget.cpp - the per-frame allowance of what a module sends.
+#include "send_budget.h"
+
+#include <algorithm>
+
+#include "protocol.h"
+
+namespace plat::module {
+namespace {
+
+// Messages a frame of every pixel of the window takes at worst: one run
+// a pixel, as many runs as a message holds.
+uint64_t PixelMessagesPerFrame(uint64_t windowPixels) {
+    return windowPixels * kRunSize / (kMaxMessage - kHeaderSize - kBlockHeaderSize - 2) + 1;
+}
+
+}  // namespace
+
+void SendBudget::Refill(uint32_t now, uint64_t messagesPerFrame, uint64_t pixelsPerFrame) {
+    const int64_t messageCap = int64_t(kBurstFrames * messagesPerFrame * kFrameMs);
+    const int64_t pixelCap = int64_t(kBurstFrames * pixelsPerFrame * kFrameMs);
+    if (!started_) {
+        started_ = true;
+        last_ = now;
+        messages_ = messageCap;
+        pixels_ = pixelCap;
+        return;
+    }
+    // The clock never goes back; a jump gives no more than the cap.
+    const int32_t elapsed = int32_t(now - last_);
+    if (elapsed > 0) {
+        last_ = now;
+        const int64_t ms = std::min<int64_t>(elapsed, int64_t(kBurstFrames * kFrameMs));
+        messages_ = std::min(messageCap, messages_ + ms * int64_t(messagesPerFrame));
+        pixels_ = std::min(pixelCap, pixels_ + ms * int64_t(pixelsPerFrame));
+    }
+}
+
+bool SendBudget::Charge(uint32_t now, uint64_t pixels, uint64_t windowPixels) {
+    Refill(now, kRequestsPerFrame + PixelMessagesPerFrame(windowPixels), windowPixels);
+    messages_ -= int64_t(kFrameMs);
+    pixels_ -= int64_t(pixels * kFrameMs);
+    return messages_ >= 0 && pixels_ >= 0;
+}
+
+}  // namespace plat::module
