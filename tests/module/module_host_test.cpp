@@ -300,7 +300,9 @@ TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
             if (c.perFrame) now += 16;
         }
         EXPECT_EQ(p.host->state() == ModuleHost::State::Ended, c.cutOff) << c.name;
-        if (!c.perFrame) EXPECT_LT(sent, 2000) << c.name << ": cut off only after so many";
+        if (!c.perFrame) {
+            EXPECT_LT(sent, 2000) << c.name << ": cut off only after so many";
+        }
         EXPECT_TRUE(p.saver.posts.empty()) << c.name;
     }
 }
