@@ -295,7 +295,9 @@ TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
                 p.module.Send(c.message);
                 sent++;
                 p.host->Service(now);
-                if (c.answered && p.host->state() != ModuleHost::State::Ended) ASSERT_TRUE(p.Answer()) << c.name;
+                if (c.answered && p.host->state() != ModuleHost::State::Ended) {
+                    ASSERT_TRUE(p.Answer()) << c.name;
+                }
             }
             if (c.perFrame) now += 16;
         }
