@@ -27,17 +27,20 @@ install(FILES ${CMAKE_BINARY_DIR}/install/saver_tessaly DESTINATION ${TESSALY_MO
 
 # --- The manual, the desktop entry, the icon ------------------------------
 set(TESSALY_DIST ${CMAKE_SOURCE_DIR}/dist)
+set(TESSALY_MANUAL ${CMAKE_BINARY_DIR}/install/tessaly.1)
+configure_file(${TESSALY_DIST}/tessaly.1.in ${TESSALY_MANUAL} @ONLY)   # the version
 find_program(TESSALY_GZIP gzip)
 if(TESSALY_GZIP)
   # Compressed as Debian's manuals are: best, without name or time stamp.
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/install/tessaly.1.gz
-    COMMAND ${TESSALY_GZIP} -9nc ${TESSALY_DIST}/tessaly.1 > ${CMAKE_BINARY_DIR}/install/tessaly.1.gz
-    DEPENDS ${TESSALY_DIST}/tessaly.1
+  add_custom_command(OUTPUT ${TESSALY_MANUAL}.gz
+    COMMAND ${TESSALY_GZIP} -9nc ${TESSALY_MANUAL} > ${TESSALY_MANUAL}.gz
+    DEPENDS ${TESSALY_MANUAL}
     COMMENT "Compressing the manual")
-  add_custom_target(tessaly_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/install/tessaly.1.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/install/tessaly.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_target(tessaly_manual ALL DEPENDS ${TESSALY_MANUAL}.gz)
+  install(FILES ${TESSALY_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  install(FILES ${TESSALY_DIST}/tessaly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_target(tessaly_manual)
+  install(FILES ${TESSALY_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${TESSALY_DIST}/tessaly-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 32 64)

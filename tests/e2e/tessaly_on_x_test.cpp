@@ -180,6 +180,28 @@ TEST_F(TessalyOnX, SaverCoversTheScreenBouncesItsLineAndEndsOnAMouseMove) {
     EXPECT_EQ(ExitStatus(kEndMs), 0) << "stderr: " << Stderr();
 }
 
+// The sample module at work: its tiles of many colours fill the screen.
+bool TilesShown(const plat::Surface& s) {
+    return e2e::OtherColoured(s) > long(s.width) * s.height / 2 && CountColour(s, kWhite) < long(s.width) * s.height / 10;
+}
+
+TEST_F(TessalyOnX, SaverStartsTheSampleModuleWhichEndsWithItOnAMouseMove) {
+    // Drive C: holds the sample module, as an installation's does.
+    fs::copy_file(fs::path(TESSALY_BUILD_DIR) / "ssquil.ssv", dir_ / "c" / "ssquil.ssv");
+    Start("/s");
+    const plat::Surface tiles = ShotWhen(TilesShown);
+    ASSERT_TRUE(TilesShown(tiles)) << "the sample module's tiles do not show; stderr: " << Stderr();
+    EXPECT_EQ(tiles.width, kScreenW);
+    // The tiles' colours drift: a later picture differs.
+    const plat::Surface later = ShotWhen([&](const plat::Surface& s) { return TilesShown(s) && s.pixels != tiles.pixels; },
+                                         5000);
+    EXPECT_NE(later.pixels, tiles.pixels) << "the tiles did not change";
+    Keep(later, "demo.png");
+
+    ASSERT_EQ(e2e::Xdotool({"mousemove_relative", "10", "0"}), 0);
+    EXPECT_EQ(ExitStatus(kEndMs), 0) << "stderr: " << Stderr();
+}
+
 TEST_F(TessalyOnX, ProtectedSaverEndsOnlyForTheRightPassword) {
     // "abc", scrambled as every saver of the system stores it.
     WriteFile(dir_ / "windows" / "control.ini",

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tessaly [WORD ...]\n"
+    "       tessaly [/s] -root | -window-id ID\n"
     "       tessaly --help | --version\n"
     "\n"
     "Tessaly, a screen saver of the 16-bit desktop era.  The words, joined by\n"
@@ -32,9 +33,16 @@ constexpr const char* kUsage =
     "  /c, -c, c       the options dialog, owned by the active window.  Status 1.\n"
     "  anything else   the options dialog without owner.  Status 1.\n"
     "\n"
+    "A saver host's window (a screen locker's or an X saver daemon's):\n"
+    "  -root, -window-id ID, or XSCREENSAVER_WINDOW=ID with no words or /s:\n"
+    "                  the saver drawn into that window (the root window for\n"
+    "                  -root), taking no input; it ends on SIGTERM.  Status 0.\n"
+    "\n"
     "Variables:\n"
     "  TESSALY_DISPLAY  headless (an in-memory screen) or sdl (a real window)\n"
     "  TESSALY_SCREEN   the screen size, WIDTHxHEIGHT\n"
+    "  TESSALY_SCALE    real display: host pixels per pixel, 1 to 8, or auto (from\n"
+    "                   the display's dots per inch, the default)\n"
     "  TESSALY_WINDIR   the Windows directory, which holds control.ini\n"
     "                   (default $XDG_CONFIG_HOME/tessaly, else ~/.config/tessaly)\n"
     "  TESSALY_ROOT     the folder drive C: stands for (default: the\n"
@@ -43,9 +51,10 @@ constexpr const char* kUsage =
     "  TESSALY_SCRIPT   headless: a file of input commands that drives the run\n"
     "  TESSALY_TRACE    a file that receives one line per message\n"
     "\n"
-    "Statuses of the host: 2 a variable or file it can't use; headless, 124\n"
-    "when the script has ended and the program waits, 125 when the script\n"
-    "can't be read or one of its lines can't be carried out.\n"
+    "Statuses of the host: 2 a variable, word or file it can't use; 3 the\n"
+    "host's window can't be drawn into; headless, 124 when the script has\n"
+    "ended and the program waits, 125 when the script can't be read or one\n"
+    "of its lines can't be carried out.\n"
     "\n"
     "See tessaly(1).\n";
 
