@@ -26,13 +26,6 @@ constexpr int kEndMs = 10000;
 constexpr uint32_t kBackground = 0x3060C0;   // the host window's own colour, before we draw
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 long Count(const plat::Surface& s, const plat::Rect& r, uint32_t colour) {
     long n = 0;
     for (int y = std::max(0, r.top); y < std::min(s.height, r.bottom); ++y)
@@ -53,7 +46,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::string stat = e2e::ReadFile(entry.path() / "stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
@@ -73,7 +66,7 @@ pid_t Descendant(pid_t pid, const std::string& command) {
         std::vector<pid_t> next;
         for (pid_t p : level)
             for (pid_t c : ChildrenOf(p)) {
-                std::string comm = ReadFile("/proc/" + std::to_string(c) + "/comm");
+                std::string comm = e2e::ReadFile("/proc/" + std::to_string(c) + "/comm");
                 if (!comm.empty() && comm.back() == '\n') comm.pop_back();
                 if (comm == command) return c;
                 next.push_back(c);
@@ -136,7 +129,7 @@ protected:
         return shot;
     }
 
-    std::string Stderr() const { return ReadFile(dir_ / "stderr.txt"); }
+    std::string Stderr() const { return e2e::ReadFile(dir_ / "stderr.txt"); }
 
     std::unique_ptr<e2e::VirtualX> x_;
     Display* display_ = nullptr;

@@ -27,13 +27,6 @@ constexpr int kEndMs = 10000;       // the program's exit after the input that e
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kScreenW = 800, kScreenH = 600;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void WriteFile(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
     out << text;
@@ -99,7 +92,7 @@ protected:
     // How often the running program has handled a message so far, by the
     // trace of its messages: a dialog's WM_INITDIALOG says it is up.
     int Handled(const std::string& message) const {
-        std::istringstream trace(ReadFile(dir_ / "sdl.trace"));
+        std::istringstream trace(e2e::ReadFile(dir_ / "sdl.trace"));
         int n = 0;
         for (std::string line; std::getline(trace, line);)
             n += line.find(" sent ") != std::string::npos && line.find(" " + message + " ") != std::string::npos;
@@ -115,7 +108,7 @@ protected:
 
     // The exit status once the program ends within ms, or -1.
     int ExitStatus(int ms) { return program_.Wait(ms); }
-    std::string Stderr() const { return ReadFile(dir_ / "stderr.txt"); }
+    std::string Stderr() const { return e2e::ReadFile(dir_ / "stderr.txt"); }
 
     // A screenshot that satisfies pred, taken within ms; the last one otherwise.
     // A failed wait keeps its last screenshot beside tessaly's stderr.
@@ -242,7 +235,7 @@ TEST_F(TessalyOnX, OptionsDialogInAWindowWritesPasswordProtected) {
         ASSERT_TRUE(e2e::Spawn(headless, {TESSALY_EXE, "/c"}, env, (dir_ / "headless.txt").string()));
         headless.Wait(kEndMs);
     }
-    const std::string json = ReadFile(dump);
+    const std::string json = e2e::ReadFile(dump);
     plat::Rect box, ok;
     ASSERT_TRUE(RectOfWindow(json, "&Password Protected", &box)) << json;
     ASSERT_TRUE(RectOfWindow(json, "OK", &ok)) << json;
@@ -274,7 +267,7 @@ TEST_F(TessalyOnX, OptionsDialogInAWindowWritesPasswordProtected) {
     ASSERT_EQ(e2e::Xdotool({"mousemove", std::to_string(ox), std::to_string(oy), "click", "1"}), 0);
 
     EXPECT_EQ(ExitStatus(kEndMs), 1) << "stderr: " << Stderr();   // configure mode ends with 1
-    const std::string ini = ReadFile(dir_ / "windows" / "control.ini");
+    const std::string ini = e2e::ReadFile(dir_ / "windows" / "control.ini");
     EXPECT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
 }
 

@@ -260,6 +260,13 @@ bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector
     return child.pid > 0;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::string LeakOptions(const std::string& folder) {
     const char* given = std::getenv("LSAN_OPTIONS");
     std::string options = given ? given : "", suppressions = kLeakSuppressions;
@@ -268,10 +275,7 @@ std::string LeakOptions(const std::string& folder) {
         const size_t end = std::min(options.find(':', at), options.size());
         std::string path = options.substr(at + key.size(), end - at - key.size());
         if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        suppressions += "\n" + text.str() + "\n";
+        suppressions += "\n" + ReadFile(path) + "\n";
         options.erase(at, end < options.size() ? end - at + 1 : end - at);
     }
     const std::string file = folder + "/lsan.supp";

@@ -46,6 +46,9 @@ private:
     std::string why_;
 };
 
+// A whole file's bytes; empty when it can't be read.
+std::string ReadFile(const std::string& path);
+
 // Runs a program to its end on the current DISPLAY; its exit status (-2
 // when it died of a signal).  Its output (if wanted) goes to *out.
 int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
