@@ -22,14 +22,31 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
-void CheckPixels(std::span<const uint8_t> m) {
-    std::vector<PixelsBlock> blocks;
-    std::vector<uint32_t> pixels;
-    if (!ParsePixels(m, blocks, pixels)) return;
-    Check(!blocks.empty(), "a Pixels message without blocks was accepted");
-    Check(pixels.size() <= kMaxPixelsPerMessage, "more pixels than a message may carry");
-    for (const PixelsBlock& b : blocks)
-        Check(b.offset + size_t(b.width) * b.height <= pixels.size(), "a block reaches past its pixels");
+// Damage is read against a surface of a size taken from the message's
+// first bytes, so that small and large surfaces are both tried.
+void CheckDamage(std::span<const uint8_t> m) {
+    const int width = m.size() > 4 ? 1 + m[4] * 64 : 640, height = m.size() > 5 ? 1 + m[5] * 64 : 480;
+    std::vector<Box> boxes;
+    auto hwnd = ParseDamage(m, width, height, boxes);
+    if (!hwnd) return;
+    Check(!boxes.empty() && boxes.size() <= kMaxDamageBoxes, "a Damage message of no or too many boxes");
+    for (const Box& b : boxes)
+        Check(b.left >= 0 && b.top >= 0 && b.left < b.right && b.top < b.bottom && b.right <= width &&
+                  b.bottom <= height,
+              "a damage box outside its surface was accepted");
+    std::vector<Box> again;
+    Check(ParseDamage(EncodeDamage(*hwnd, boxes), width, height, again) == hwnd && again.size() == boxes.size(),
+          "Damage round trip");
+}
+
+void CheckSurfaceOffer(std::span<const uint8_t> m) {
+    auto o = ParseSurfaceOffer(m);
+    if (!o) return;
+    Check(o->width > 0 && o->height > 0 && o->width <= kMaxSurfaceSide && o->height <= kMaxSurfaceSide,
+          "a surface of a size not allowed was accepted");
+    auto again = ParseSurfaceOffer(EncodeSurfaceOffer(*o));
+    Check(again && again->hwnd == o->hwnd && again->width == o->width && again->height == o->height,
+          "SurfaceOffer round trip");
 }
 
 }  // namespace
@@ -51,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (auto h = ParseHello(m)) {
         auto again = ParseHello(EncodeHello(*h));
-        Check(again && again->hwnd == h->hwnd && again->commandLine == h->commandLine &&
+        Check(again && again->hwnd == h->hwnd && again->clockOrigin == h->clockOrigin &&
+                  again->commandLine == h->commandLine &&
                   again->windowsDir == h->windowsDir && again->root == h->root,
               "Hello round trip");
     }
@@ -59,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto v = ParseU32(t, m)) Check(ParseU32(t, EncodeU32(t, *v)) == v, "u32 round trip");
     ParseWindowState(m);
     ParseFlag(Type::PostResult, m);
+    ParseFlag(Type::SurfaceResult, m);
     ParseGetTime(m);
     ParseYield(m);
-    CheckPixels(m);
+    CheckDamage(m);
+    CheckSurfaceOffer(m);
     return 0;
 }

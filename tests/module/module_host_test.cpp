@@ -3,8 +3,12 @@
 // cuts the module off.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "platform/src/internal/surface.h"
 #include "platform/src/module/module_client.h"
 #include "platform/src/module/module_host.h"
+#include "platform/src/module/shared_surface.h"
 #include "system16.h"
 
 using namespace plat::module;
@@ -36,10 +41,11 @@ public:
         s.client = s.window;
         return s;
     }
-    void Blit(uint16_t, int x, int y, int w, int h, const uint32_t* pixels) override {
-        for (int row = 0; row < h; row++)
-            for (int col = 0; col < w; col++)
-                screen.row(window.top + y + row)[window.left + x + col] = pixels[row * w + col];
+    void Blit(uint16_t, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) override {
+        for (const Box& b : boxes)
+            for (int y = b.top; y < b.bottom; y++)
+                for (int x = b.left; x < b.right; x++)
+                    screen.row(window.top + y)[window.left + x] = pixels[size_t(y) * stride + size_t(x)];
     }
     bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
         posts.push_back(PostRequest{hwnd, message, wParam, lParam});
@@ -97,23 +103,10 @@ TEST(ModuleHost, AnswersQueriesPostsAndTheClock) {
     EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
 }
 
-TEST(ModuleHost, PixelsLandInTheClientAreaAtTheirPlace) {
-    Pair p;
-    // The bottom-right corner of the client area: 2 x 2 pixels at (62, 30).
-    std::vector<uint32_t> pixels = {0x112233, 0x445566, 0x778899, 0xFFAABBCC};
-    p.Send(EncodePixels({kWindow, 62, 30, 2, 2}, pixels));
-    p.Send(EncodeWait({true, 0}));
-    p.host->Service(0);
-    EXPECT_EQ(p.saver.screen.at(162, 80), 0x112233u);
-    EXPECT_EQ(p.saver.screen.at(163, 81), 0xAABBCCu);    // the top byte is not taken
-    EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
-}
-
-TEST(ModuleHost, WhatTheModuleDrewArrivesWholeAcrossManyMessages) {
+TEST(ModuleHost, WhatTheModuleDrewInItsSurfaceShowsWhereItSaysItChanged) {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
     FakeSaver saver;
-    saver.window = Box{0, 0, 320, 200};
     ModuleHost host(-1, Channel(fds[0]), kWindow, saver);
     Hello hello;
     hello.hwnd = kWindow;
@@ -121,28 +114,79 @@ TEST(ModuleHost, WhatTheModuleDrewArrivesWholeAcrossManyMessages) {
     Client client;
     ASSERT_TRUE(client.Connect(fds[1], 1000));
 
-    // Noise is the worst case for runs: one run a pixel, many messages.
-    plat::Surface image(320, 200, 0);
-    uint32_t seed = 12345;
-    for (auto& p : image.pixels) p = (seed = seed * 1103515245 + 12345) >> 8 & 0xFFFFFF;
-    for (int x = 40; x < 200; x++) image.row(120)[x] = 0x00FF00;    // and one long run
-    // The module's side sends while the host reads, as two processes would.
-    auto drawAndWait = [&] {
-        client.SendChanges(kWindow, image);
-        auto wait = EncodeWait({true, 0});    // then it waits, as the runtime would next
+    auto surface = SharedSurface::Create(64, 32);
+    ASSERT_TRUE(surface);
+    for (int i = 0; i < 64 * 32; i++) surface->pixels()[i] = 0x010101u * uint32_t(i % 200);
+    // The module's side asks while the host answers, as two processes would.
+    bool taken = false;
+    std::thread module([&] {
+        taken = client.OfferSurface(kWindow, 64, 32, surface->fd());
+        // Only the bottom-right 2 x 2 corner and the top row are said to have changed.
+        client.SendDamage(kWindow, {plat::Rect{62, 30, 64, 32}, plat::Rect{0, 0, 64, 1}});
+        auto wait = EncodeWait({true, 0});
         send(fds[1], wait.data(), wait.size(), 0);
-    };
-    std::thread module(drawAndWait);
+    });
     host.Service(0);
     module.join();
+    EXPECT_TRUE(taken);
     EXPECT_EQ(host.state(), ModuleHost::State::Waiting);
-    EXPECT_EQ(saver.screen.pixels, image.pixels);
+    EXPECT_EQ(saver.screen.at(100 + 63, 50 + 31), surface->pixels()[31 * 64 + 63]);
+    EXPECT_EQ(saver.screen.at(100 + 10, 50), surface->pixels()[10]);
+    EXPECT_EQ(saver.screen.at(100 + 10, 50 + 1), 0u) << "what was not said to change is not read";
+}
 
-    // Then only what changed goes, and lands where it belongs.
-    image.row(199)[319] = 0x123456;
-    client.SendChanges(kWindow, image);
-    host.Service(0);
-    EXPECT_EQ(saver.screen.pixels, image.pixels);
+TEST(ModuleHost, ASurfaceOfAnotherSizeThanTheClientIsRefusedNotPunished) {
+    Pair p;
+    auto surface = SharedSurface::Create(32, 32);
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(p.module.SendWithFd(EncodeSurfaceOffer({kWindow, 32, 32}), surface->fd()));
+    p.host->Service(0);
+    ASSERT_EQ(p.Answer(), Type::SurfaceResult);
+    EXPECT_EQ(ParseFlag(Type::SurfaceResult, p.buffer), false);
+    EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
+}
+
+// An offer whose descriptor is not what it claims: each ends the module.
+TEST(ModuleHost, ASurfaceThatIsNotWhatItClaimsCutsTheModuleOff) {
+    auto memfd = [](size_t bytes, int seals) {
+        int fd = memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        EXPECT_EQ(ftruncate(fd, off_t(bytes)), 0);
+        if (seals) {
+            EXPECT_EQ(fcntl(fd, F_ADD_SEALS, seals), 0);
+        }
+        return fd;
+    };
+    const size_t whole = 64 * 32 * 4;
+    const int all = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+    char tmpl[] = "/tmp/tessaly-surface-XXXXXX";
+    int file = mkstemp(tmpl);
+    ASSERT_GE(file, 0);
+    unlink(tmpl);
+    ASSERT_EQ(ftruncate(file, off_t(whole)), 0);
+    struct Case {
+        const char* name;
+        int fd;    // -1: none sent
+    } cases[] = {
+        {"sealed against nothing", memfd(whole, 0)},
+        {"may still shrink", memfd(whole, F_SEAL_GROW | F_SEAL_SEAL)},
+        {"may still be unsealed further", memfd(whole, F_SEAL_SHRINK | F_SEAL_GROW)},
+        {"smaller than it says", memfd(whole - 4096, all)},
+        {"larger than it says", memfd(whole + 4096, all)},
+        {"a plain file", file},
+        {"no descriptor at all", -1},
+    };
+    for (const Case& c : cases) {
+        Pair p;
+        auto offer = EncodeSurfaceOffer({kWindow, 64, 32});
+        if (c.fd >= 0) {
+            ASSERT_TRUE(p.module.SendWithFd(offer, c.fd));
+        } else {
+            p.Send(offer);
+        }
+        p.host->Service(0);
+        EXPECT_TRUE(p.CutOff()) << c.name;
+        if (c.fd >= 0) close(c.fd);
+    }
 }
 
 TEST(ModuleHost, WakesTheModuleOnceTheClockReachesItsTime) {
@@ -187,7 +231,7 @@ TEST(ModuleHost, AliveWhileItAnswersPingsAndEndedWhenItDoesNot) {
 }
 
 TEST(ModuleHost, AnythingMalformedCutsTheModuleOff) {
-    std::vector<uint32_t> one = {0}, five = {0, 0, 0, 0, 0};
+    const Box one[] = {{0, 0, 1, 1}};
     std::vector<uint8_t> oversize(kMaxMessage + 1, 0);
     oversize[0] = uint8_t(Type::GetTime);
     struct Case {
@@ -201,20 +245,8 @@ TEST(ModuleHost, AnythingMalformedCutsTheModuleOff) {
         {"trailing bytes", Writer(Type::GetTime).u8(0).data()},
         {"query of another window", EncodeQueryWindow(kWindow + 1)},
         {"post to another window", EncodePost({kWindow + 1, 0x0111, 1025, 0})},
-        {"pixels for another window", EncodePixels({kWindow + 1, 0, 0, 1, 1}, one)},
-        {"pixels left of the client", EncodePixels({kWindow, -1, 0, 1, 1}, one)},
-        {"pixels past the bottom", EncodePixels({kWindow, 0, 32, 1, 1}, one)},
-        {"pixels wider than the client", EncodePixels({kWindow, 60, 0, 5, 1}, five)},
-        {"pixels of the wrong count", EncodePixels({kWindow, 0, 0, 2, 2}, one)},
-        {"no pixels", EncodePixels({kWindow, 0, 0, 0, 0}, {})},
-        {"a run of none", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(0).u32(0).data()},
-        {"a run past the rectangle", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(2).u32(0).data()},
-        {"a broken run", Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(1).u16(0).data()},
-        {"a broken second block",
-         Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(1).u32(0).u16(5).data()},
-        {"a second block outside",
-         Writer(Type::Pixels).u16(kWindow).u32(0).u16(1).u16(1).u16(1).u32(0).i16(64).i16(0).u16(1).u16(1).u16(1).u32(0).data()},
-        {"more pixels than any window", Writer(Type::Pixels).u16(kWindow).u32(0).u16(0xFFFF).u16(0xFFFF).u16(1).u32(0).data()},
+        {"damage before any surface", EncodeDamage(kWindow, one)},
+        {"a surface of no size", EncodeSurfaceOffer({kWindow, 0, 32})},
         {"pong without a ping", EncodeU32(Type::Pong, 1)},
         {"a saver's message", EncodeU32(Type::Wake, 5)},
         {"wait flag not 0 or 1", Writer(Type::WaitUntil).u8(2).u32(0).data()},
@@ -269,7 +301,8 @@ TEST(ModuleHost, OnlyTheEndCommandReachesTheSaverAndOnlyOnceTheWindowIsHidden) {
 
 // Each request sent as a module would, taking its answer before the next.
 TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
-    const std::vector<uint8_t> wholeWindow = EncodePixels({kWindow, 0, 0, 64, 32}, std::vector<uint32_t>(64 * 32, 7));
+    const Box whole[] = {{0, 0, 64, 32}};
+    const std::vector<uint8_t> wholeWindow = EncodeDamage(kWindow, whole);
     struct Case {
         const char* name;
         std::vector<uint8_t> message;
@@ -287,7 +320,11 @@ TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
     };
     for (const Case& c : cases) {
         Pair p;
+        auto surface = SharedSurface::Create(64, 32);    // what the damage is of
+        ASSERT_TRUE(surface && p.module.SendWithFd(EncodeSurfaceOffer({kWindow, 64, 32}), surface->fd()));
         p.Send(EncodeWait({true, 0}));    // it goes on by itself: the host takes what comes
+        p.host->Service(0);
+        ASSERT_EQ(p.Answer(), Type::SurfaceResult) << c.name;
         uint32_t now = 0;
         int sent = 0;
         for (int frame = 0; frame < 50 && p.host->state() != ModuleHost::State::Ended; frame++) {
@@ -351,4 +388,36 @@ TEST(ModuleHost, OnceTheWindowIsHiddenAModuleHasTwoSecondsToPostTheEnd) {
     EXPECT_EQ(q.host->state(), ModuleHost::State::Waiting);
     EXPECT_EQ(q.saver.posts.size(), 1u);
     EXPECT_EQ(q.host->WakeTime(), std::nullopt);
+}
+
+// Damage that does not fit the surface taken, or too much of it, ends the
+// module; the saver reads nothing of it.
+TEST(ModuleHost, DamageOutsideTheSurfaceOrTooMuchOfItCutsTheModuleOff) {
+    auto boxes = [](std::initializer_list<Box> b) { return std::vector<Box>(b); };
+    std::vector<Box> huge(kMaxDamageBoxes + 1, Box{0, 0, 1, 1});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> message;
+    } cases[] = {
+        {"for another window", EncodeDamage(kWindow + 1, boxes({{0, 0, 1, 1}}))},
+        {"left of the surface", EncodeDamage(kWindow, boxes({{-1, 0, 1, 1}}))},
+        {"past its bottom", EncodeDamage(kWindow, boxes({{0, 0, 1, 33}}))},
+        {"an empty box", EncodeDamage(kWindow, boxes({{5, 5, 5, 6}}))},
+        {"a box inside out", EncodeDamage(kWindow, boxes({{6, 5, 5, 6}}))},
+        {"no boxes", EncodeDamage(kWindow, {})},
+        {"more boxes than a message may hold", EncodeDamage(kWindow, huge)},
+        {"fewer boxes than it counts", Writer(Type::Damage).u16(kWindow).u16(2).box({0, 0, 1, 1}).data()},
+    };
+    for (const Case& c : cases) {
+        Pair p;
+        auto surface = SharedSurface::Create(64, 32);
+        ASSERT_TRUE(surface);
+        std::fill_n(surface->pixels(), 64 * 32, 0xFFFFFFu);
+        ASSERT_TRUE(p.module.SendWithFd(EncodeSurfaceOffer({kWindow, 64, 32}), surface->fd()));
+        p.Send(c.message);
+        p.host->Service(0);
+        ASSERT_EQ(p.Answer(), Type::SurfaceResult) << c.name;
+        EXPECT_TRUE(p.CutOff()) << c.name;
+        EXPECT_EQ(p.saver.screen.at(100, 50), 0u) << c.name;
+    }
 }

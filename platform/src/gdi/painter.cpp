@@ -29,11 +29,13 @@ Painter::Painter(Surface& surface, const std::vector<Rect>& clip, bool screen, b
 }
 
 Painter::~Painter() {
-    if (screen_ && !touched_.empty()) TheScreen().AddDamage(touched_);
+    if (touched_.empty()) return;
+    if (screen_) TheScreen().AddDamage(touched_);
+    else if (surface_.watcher) surface_.watcher->Add(touched_);
 }
 
 void Painter::Touch(const Rect& r) {
-    if (!screen_) return;
+    if (!screen_ && !surface_.watcher) return;
     if (touched_.empty()) {
         touched_ = r;
         return;

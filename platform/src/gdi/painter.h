@@ -1,5 +1,6 @@
 // painter.h - writes pixels into one surface, only inside a clip area, and
-// remembers what it touched so that the screen can be told its damage.
+// remembers what it touched so that the screen (or whoever watches the
+// surface) can be told its damage.
 //
 // All coordinates here are surface pixels: the device context has already
 // mapped logical coordinates and added its origin.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../include/system16.h"
+#include "../internal/damage.h"
 #include "../internal/surface.h"
 
 namespace plat {
@@ -12,12 +13,12 @@ namespace plat {
 class Screen {
 public:
     Surface surface;
-    // Bounding boxes of what changed since the last TakeDamage().
+    // What changed since the last TakeDamage(), cut to the surface.
     void AddDamage(const Rect& r);
     std::vector<Rect> TakeDamage();
     bool HasDamage() const { return !damage_.empty(); }
 private:
-    std::vector<Rect> damage_;
+    DamageRegion damage_;
 };
 
 Screen& TheScreen();

@@ -28,16 +28,33 @@ struct Rect {
     }
 };
 
+class DamageRegion;
+
 // Pixels are 0x00RRGGBB.
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> pixels;     // the pixels, unless they live elsewhere
+    // Pixels that live elsewhere (shared memory), when set; whoever sets it
+    // keeps them alive as long as the surface, and a copy of the surface
+    // draws into the same pixels.
+    uint32_t* external = nullptr;
+    // Told of the rectangles that GDI's drawing touches, when set.
+    DamageRegion* watcher = nullptr;
 
     Surface() = default;
     Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-    uint32_t* row(int y) { return pixels.data() + size_t(y) * size_t(width); }
-    const uint32_t* row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+    static Surface Over(uint32_t* storage, int w, int h) {
+        Surface s;
+        s.width = w;
+        s.height = h;
+        s.external = storage;
+        return s;
+    }
+    uint32_t* data() { return external ? external : pixels.data(); }
+    const uint32_t* data() const { return external ? external : pixels.data(); }
+    uint32_t* row(int y) { return data() + size_t(y) * size_t(width); }
+    const uint32_t* row(int y) const { return data() + size_t(y) * size_t(width); }
     uint32_t at(int x, int y) const { return row(y)[x]; }
     Rect bounds() const { return Rect{0, 0, width, height}; }
 };

@@ -2,6 +2,7 @@
 #include "channel.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,14 +24,27 @@ Channel& Channel::operator=(Channel&& o) noexcept {
     if (this != &o) {
         Close();
         fd_ = o.fd_;
-        o.fd_ = -1;
+        received_ = o.received_;
+        o.fd_ = o.received_ = -1;
     }
     return *this;
 }
 
 void Channel::Close() {
+    DropFd();
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+}
+
+void Channel::DropFd() {
+    if (received_ >= 0) close(received_);
+    received_ = -1;
+}
+
+int Channel::TakeFd() {
+    int fd = received_;
+    received_ = -1;
+    return fd;
 }
 
 bool Channel::Send(const std::vector<uint8_t>& message) {
@@ -42,6 +56,49 @@ bool Channel::Send(const std::vector<uint8_t>& message) {
         Close();
         return false;
     }
+}
+
+bool Channel::SendWithFd(const std::vector<uint8_t>& message, int fd) {
+    if (fd_ < 0) return false;
+    iovec iov{const_cast<uint8_t*>(message.data()), message.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    for (;;) {
+        ssize_t n = sendmsg(fd_, &msg, MSG_NOSIGNAL);
+        if (n == ssize_t(message.size())) return true;
+        if (n < 0 && errno == EINTR) continue;
+        Close();
+        return false;
+    }
+}
+
+// Keeps the one descriptor that came with a message; false when more came
+// or the control data was cut.  Every descriptor received is closed unless kept.
+bool Channel::KeepFds(msghdr& msg) {
+    bool ok = (msg.msg_flags & MSG_CTRUNC) == 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; i++) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (received_ < 0 && ok) received_ = fd;
+            else {
+                close(fd);
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 
 bool Channel::Readable() const {
@@ -66,8 +123,18 @@ Channel::Status Channel::Receive(std::vector<uint8_t>& message, int timeoutMs) {
         if (r == 0) return Status::Timeout;
         // One byte more than allowed tells an oversized message from a full one.
         message.resize(kMaxMessage + 1);
-        ssize_t n = recv(fd_, message.data(), message.size(), MSG_DONTWAIT | MSG_TRUNC);
+        DropFd();
+        iovec iov{message.data(), message.size()};
+        // Room for a few descriptors, so that a peer sending more than one is seen doing it.
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n > 0 && !KeepFds(msg)) break;
         if (n <= 0 || size_t(n) > kMaxMessage) break;
         message.resize(size_t(n));
         return Status::Message;

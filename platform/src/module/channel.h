@@ -2,6 +2,8 @@
 // messages (see protocol.h).
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +16,7 @@ public:
     Channel() = default;
     explicit Channel(int fd) : fd_(fd) {}
     ~Channel();
-    Channel(Channel&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Channel(Channel&& o) noexcept : fd_(o.fd_), received_(o.received_) { o.fd_ = o.received_ = -1; }
     Channel& operator=(Channel&& o) noexcept;
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -24,16 +26,27 @@ public:
     // Sends one message whole; false when the peer is gone (the channel is
     // then closed).  Never raises SIGPIPE.
     bool Send(const std::vector<uint8_t>& message);
+    // The same with one descriptor passed along (SCM_RIGHTS); the caller
+    // keeps its own.
+    bool SendWithFd(const std::vector<uint8_t>& message, int fd);
     // Receives one message, waiting at most timeoutMs (-1: for ever).  A
     // message longer than the protocol allows, an error or the peer's end
-    // all give Closed, and close the channel.
+    // all give Closed, and close the channel.  A descriptor that came with
+    // the message is kept until TakeFd (close-on-exec); the next Receive
+    // closes one not taken, and more than one with a message is an error.
     Status Receive(std::vector<uint8_t>& message, int timeoutMs);
+    // The descriptor of the last message received, or -1; the caller owns it.
+    int TakeFd();
     // Whether a message (or the peer's end) is waiting now.
     bool Readable() const;
     void Close();
 
 private:
+    void DropFd();
+    bool KeepFds(msghdr& msg);
+
     int fd_ = -1;
+    int received_ = -1;    // a descriptor that came with the last message
 };
 
 // Milliseconds of a monotonic clock, for the bounded real-time waits.

@@ -1,18 +1,10 @@
-// module_client.cpp - requests of a module to its saver, and the pixels it sends.
+// module_client.cpp - requests of a module to its saver.
 #include "module_client.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-
 namespace plat::module {
 namespace {
-
-// Rows compared and sent together when looking for changed pixels.
-constexpr int kBandRows = 16;
-// Columns compared together: a band's changes are sent in whole chunks.
-constexpr int kChunk = 16;
 
 Client* g_active = nullptr;
 
@@ -102,72 +94,23 @@ void Client::AnswerPings() {
     }
 }
 
-void Client::FlushPixels() {
-    if (pending_.size() > kHeaderSize + 2) Send(pending_.data());
-    pending_ = Writer(Type::Pixels);
-    pendingWindow_ = 0;
+bool Client::OfferSurface(uint16_t hwnd, uint16_t width, uint16_t height, int fd) {
+    if (!channel_.SendWithFd(EncodeSurfaceOffer({hwnd, width, height}), fd)) Lost();
+    auto taken = ParseFlag(Type::SurfaceResult, Await(Type::SurfaceResult));
+    if (!taken) Lost();
+    return *taken;
 }
 
-void Client::SendRect(uint16_t hwnd, const Surface& image, const Rect& r) {
-    const size_t worstRow = size_t(r.width()) * kRunSize;
-    int top = r.top;
-    while (top < r.bottom) {
-        // A block starts where its header and one row surely fit.
-        if (pendingWindow_ != hwnd || pending_.size() + kBlockHeaderSize + worstRow > kMaxMessage) {
-            FlushPixels();
-            pending_.reserve(kMaxMessage).u16(hwnd);
-            pendingWindow_ = hwnd;
+void Client::SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes) {
+    // A frame of more rectangles than a message holds goes as several.
+    for (size_t i = 0; i < boxes.size(); i += kMaxDamageBoxes) {
+        boxes_.clear();
+        for (size_t j = i; j < boxes.size() && j < i + kMaxDamageBoxes; j++) {
+            const Rect& r = boxes[j];
+            boxes_.push_back(Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)});
         }
-        pending_.i16(int16_t(r.left)).i16(int16_t(top)).u16(uint16_t(r.width()));
-        const size_t heightAt = pending_.size();
-        pending_.u16(0);    // the height, once known
-        int y = top;
-        do {
-            AppendRuns(pending_, image.row(y) + r.left, size_t(r.width()));
-            y++;
-        } while (y < r.bottom && pending_.size() + worstRow <= kMaxMessage);
-        pending_.set16(heightAt, uint16_t(y - top));
-        top = y;
+        Send(EncodeDamage(hwnd, boxes_));
     }
-}
-
-void Client::SendChanges(uint16_t hwnd, const Surface& image) {
-    if (sent_.width != image.width || sent_.height != image.height) sent_ = Surface(image.width, image.height, 0);
-    const int chunks = (image.width + kChunk - 1) / kChunk;
-    for (int band = 0; band < image.height; band += kBandRows) {
-        int end = band + kBandRows < image.height ? band + kBandRows : image.height;
-        // Which chunks of columns of the band changed, in any of its rows.
-        changed_.assign(size_t(chunks), 0);
-        bool any = false;
-        for (int y = band; y < end; y++) {
-            const uint32_t* a = image.row(y);
-            const uint32_t* b = sent_.row(y);
-            for (int c = 0; c < chunks; c++) {
-                const int x0 = c * kChunk, x1 = std::min(x0 + kChunk, image.width);
-                uint32_t diff = 0;
-                for (int x = x0; x < x1; x++) diff |= a[x] ^ b[x];
-                if (diff) {
-                    changed_[size_t(c)] = 1;
-                    any = true;
-                }
-            }
-        }
-        if (!any) continue;
-        // Each stretch of changed chunks goes as a rectangle of its own.
-        for (int c = 0; c < chunks;) {
-            if (!changed_[size_t(c)]) {
-                c++;
-                continue;
-            }
-            int first = c;
-            while (c < chunks && changed_[size_t(c)]) c++;
-            Rect r{first * kChunk, band, std::min(c * kChunk, image.width), end};
-            SendRect(hwnd, image, r);
-            for (int y = band; y < end; y++)
-                std::copy(image.row(y) + r.left, image.row(y) + r.right, sent_.row(y) + r.left);
-        }
-    }
-    FlushPixels();
 }
 
 }  // namespace plat::module

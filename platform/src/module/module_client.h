@@ -37,28 +37,24 @@ public:
     void AnswerPings();
     // Tells the saver, once each time it was woken, that it goes on by itself.
     void Yield();
-    // Sends the parts of `image` (client pixels of the window) that differ
-    // from what was sent before; the first time, from a black window.
-    void SendChanges(uint16_t hwnd, const Surface& image);
+    // Offers the saver the surface this module draws the window into (the
+    // descriptor of a sealed memfd of width x height pixels); true when the
+    // saver took it.
+    bool OfferSurface(uint16_t hwnd, uint16_t width, uint16_t height, int fd);
+    // Tells the saver which rectangles of the surface changed.
+    void SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes);
 
 private:
     std::vector<uint8_t> Request(const std::vector<uint8_t>& message, Type answer);
     std::vector<uint8_t> Await(Type answer);
     void Send(const std::vector<uint8_t>& message);
     [[noreturn]] void Lost();
-    // Adds a rectangle of image to the Pixels message being filled (sending
-    // it first when the rectangle's rows do not fit); FlushPixels sends it.
-    void SendRect(uint16_t hwnd, const Surface& image, const Rect& r);
-    void FlushPixels();
 
     Channel channel_;
     Hello hello_;
     std::vector<uint8_t> buffer_;
-    Surface sent_;      // what the saver has of the window
     bool yielded_ = false;
-    std::vector<uint8_t> changed_;    // per column of a band: it changed
-    Writer pending_{Type::Pixels};
-    uint16_t pendingWindow_ = 0;
+    std::vector<Box> boxes_;
 };
 
 // The client of this process; nullptr unless it runs as a module.

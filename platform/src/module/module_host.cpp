@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 
 #include "module_posts.h"
@@ -80,6 +82,7 @@ void ModuleHost::End() {
 
 void ModuleHost::Reap(bool terminateFirst) {
     channel_.Close();
+    surface_.reset();
     state_ = State::Ended;
     if (pid_ <= 0) return;
     // The module runs in a process group of its own, so that whatever it
@@ -110,6 +113,54 @@ void ModuleHost::Wake(uint32_t now) {
     runDeadline_ = MonotonicMs() + kRunBudgetMs;
 }
 
+ModuleHost::Handled ModuleHost::TakeSurface(const std::vector<uint8_t>& m) {
+    auto offer = ParseSurfaceOffer(m);
+    int fd = channel_.TakeFd();
+    if (!offer || offer->hwnd != window_) {
+        if (fd >= 0) close(fd);
+        return Handled::Malformed;
+    }
+    // A surface of another size than the client area now is not taken (the
+    // window may have changed since the module asked); one that is not what
+    // it claims to be (no memfd, seals missing, another size) ends the module.
+    WindowState s = services_.Query(offer->hwnd);
+    if (!s.exists || s.client.right - s.client.left != offer->width || s.client.bottom - s.client.top != offer->height) {
+        if (fd >= 0) close(fd);
+        channel_.Send(EncodeFlag(Type::SurfaceResult, false));
+        return Handled::Ok;
+    }
+    auto surface = SharedSurface::MapOffered(fd, offer->width, offer->height);
+    if (!surface) return Handled::Malformed;
+    surface_ = std::move(surface);
+    channel_.Send(EncodeFlag(Type::SurfaceResult, true));
+    return Handled::Ok;
+}
+
+ModuleHost::Handled ModuleHost::ShowDamage(const std::vector<uint8_t>& m, uint32_t now) {
+    if (!surface_) return Handled::Malformed;    // damage of nothing
+    auto hwnd = ParseDamage(m, surface_->width(), surface_->height(), boxes_);
+    if (!hwnd || *hwnd != window_) return Handled::Malformed;
+    WindowState s = services_.Query(*hwnd);
+    if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
+    // The client area may have changed size since the surface was taken:
+    // only what lies inside both is shown, until a new surface comes.
+    const int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
+    size_t kept = 0;
+    uint64_t count = 0;
+    for (const Box& b : boxes_) {
+        Box cut{b.left, b.top, int16_t(std::min<int>(b.right, cw)), int16_t(std::min<int>(b.bottom, ch))};
+        if (cut.right <= cut.left || cut.bottom <= cut.top) continue;
+        boxes_[kept++] = cut;
+        count += uint64_t(cut.right - cut.left) * uint64_t(cut.bottom - cut.top);
+    }
+    // What the saver copies counts against the module's budget as sent pixels did.
+    windowPixels_ = uint64_t(cw) * uint64_t(ch);
+    if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
+    services_.Blit(*hwnd, std::span<const Box>(boxes_.data(), kept), surface_->pixels(), size_t(surface_->width()));
+    NoteModuleFrame();
+    return Handled::Ok;
+}
+
 ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t now) {
     auto type = TypeOf(m);
     if (!type) return Handled::Malformed;
@@ -122,23 +173,10 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
         channel_.Send(EncodeWindowState(services_.Query(*hwnd)));
         return Handled::Ok;
     }
-    case Type::Pixels: {
-        auto hwnd = ParsePixels(m, blocks_, pixels_);
-        if (!hwnd || *hwnd != window_) return Handled::Malformed;
-        WindowState s = services_.Query(*hwnd);
-        if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
-        int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
-        uint64_t count = 0;
-        for (const PixelsBlock& b : blocks_) {
-            if (b.x < 0 || b.y < 0 || b.x + b.width > cw || b.y + b.height > ch) return Handled::Malformed;
-            count += uint64_t(b.width) * b.height;
-        }
-        windowPixels_ = uint64_t(cw) * uint64_t(ch);
-        if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
-        for (const PixelsBlock& b : blocks_)
-            services_.Blit(*hwnd, b.x, b.y, b.width, b.height, pixels_.data() + b.offset);
-        return Handled::Ok;
-    }
+    case Type::SurfaceOffer:
+        return TakeSurface(m);
+    case Type::Damage:
+        return ShowDamage(m, now);
     case Type::Post: {
         auto p = ParsePost(m);
         if (!p || p->hwnd != window_) return Handled::Malformed;

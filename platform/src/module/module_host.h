@@ -11,12 +11,15 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "channel.h"
 #include "protocol.h"
 #include "send_budget.h"
+#include "shared_surface.h"
 
 namespace plat::module {
 
@@ -35,9 +38,10 @@ class SaverServices {
 public:
     virtual ~SaverServices() = default;
     virtual WindowState Query(uint16_t hwnd) = 0;
-    // Pixels for the client rectangle (x, y, w, h), already checked to lie
-    // inside the window's client area; the saver clips them to what shows.
-    virtual void Blit(uint16_t hwnd, int x, int y, int w, int h, const uint32_t* pixels) = 0;
+    // The rectangles `boxes` of a picture of the window's client area
+    // (pixels: its top-left corner, rows `stride` pixels apart), already cut
+    // to the client area; the saver clips them to what shows.
+    virtual void Blit(uint16_t hwnd, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) = 0;
     virtual bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) = 0;
 };
 
@@ -85,6 +89,8 @@ private:
     // Malformed and over budget both cut the module off.
     enum class Handled { Ok, Malformed, OverBudget };
     Handled Handle(const std::vector<uint8_t>& message, uint32_t now);
+    Handled TakeSurface(const std::vector<uint8_t>& message);
+    Handled ShowDamage(const std::vector<uint8_t>& message, uint32_t now);
     // One message or a timeout; a closed channel or a malformed message ends it.
     bool ReceiveAndHandle(uint32_t now, int timeoutMs);
     void Wake(uint32_t now);
@@ -114,8 +120,8 @@ private:
     bool ponged_ = false;
     bool pingOutstanding_ = false;
     std::vector<uint8_t> buffer_;
-    std::vector<uint32_t> pixels_;
-    std::vector<PixelsBlock> blocks_;
+    std::unique_ptr<SharedSurface> surface_;    // what the module draws into, once offered
+    std::vector<Box> boxes_;
 };
 
 }  // namespace plat::module

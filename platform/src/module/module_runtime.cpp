@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include <memory>
+
 #include "../kernel/environment.h"
 #include "../kernel/reset.h"
 #include "../gdi/screen.h"
@@ -24,6 +26,7 @@
 #include "../user/timers.h"
 #include "module_client.h"
 #include "remote_window.h"
+#include "shared_surface.h"
 
 namespace plat {
 namespace {
@@ -59,11 +62,18 @@ int RunModuleProcess(const ModuleImage& image) {
     ResetSystem();
     SetWindowsDirectory(hello.windowsDir);
     SetRootDirectory(hello.root);
-    // The saver's clock, virtual or real, reading what the saver's reads.
+    // The saver's clock, virtual or real, reading what the saver's reads:
+    // the real one from the same zero, the virtual one moved along at
+    // every wake.
     clock::Reset(hello.realClock);
-    if (hello.realClock) clock::SetRealNow(hello.now);
+    if (hello.realClock) clock::SetRealOrigin(hello.clockOrigin);
     else clock::AdvanceTo(hello.now);
-    TheScreen().surface = Surface(hello.screenWidth, hello.screenHeight, 0);
+    // The module's own screen is seen by nobody: address space that costs
+    // nothing until something draws on it.
+    static std::unique_ptr<module::SharedSurface> screen;
+    screen = module::SharedSurface::Private(hello.screenWidth, hello.screenHeight);
+    if (screen) TheScreen().surface = Surface::Over(screen->pixels(), screen->width(), screen->height());
+    else TheScreen().surface = Surface(hello.screenWidth, hello.screenHeight, 0);
     module::SetActiveClient(&client);
 
     HINSTANCE instance = RegisterModuleInstance(image);
@@ -71,11 +81,16 @@ int RunModuleProcess(const ModuleImage& image) {
     const INT show = hello.show;
     task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
 
+    bool skippedWait = false;
     while (!task::Exited()) {
         remote::FlushRemoteWindows();
         if (task::LastWait() != task::Wait::Polling) {
-            uint32_t now = client.WaitUntil(user::NextTimerDue(0, 0, 0));
-            clock::AdvanceTo(now);
+            // A timer already due needs no wait, the module's clock being the
+            // saver's; but only once in a row, so that a timer the module's
+            // loop does not take cannot keep it from its channel.
+            auto due = user::NextTimerDue(0, 0, 0);
+            skippedWait = !skippedWait && due && int32_t(*due - clock::Now()) <= 0;
+            if (!skippedWait) clock::AdvanceTo(client.WaitUntil(due));
         } else if (hello.realClock) {
             client.Yield();          // it goes on by itself, on the real clock
             client.AnswerPings();

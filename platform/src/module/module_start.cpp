@@ -17,6 +17,7 @@ UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
     start.screenHeight = uint16_t(GetSystemMetrics(SM_CYSCREEN));
     start.now = clock::Now();
     start.realClock = clock::IsReal();
+    start.clockOrigin = clock::RealOrigin();
     start.windowsDir = WindowsDirectory();
     start.root = RootDirectory();
     return StartModule(start);

@@ -186,6 +186,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
     hello.screenHeight = start.screenHeight;
     hello.now = start.now;
     hello.realClock = start.realClock;
+    hello.clockOrigin = start.clockOrigin;
     hello.commandLine = start.commandLine;
     hello.windowsDir = start.windowsDir;
     hello.root = start.root;

@@ -22,6 +22,7 @@ struct ModuleStart {
     uint16_t screenWidth = 640, screenHeight = 480;
     uint32_t now = 0;            // the saver's clock
     bool realClock = false;      // and whether it is the real one
+    uint64_t clockOrigin = 0;    // the real clock's zero (CLOCK_MONOTONIC ns)
     std::string windowsDir, root;
 };
 

@@ -1,8 +1,6 @@
 // protocol.cpp - encoding and checked decoding of the module channel's messages.
 #include "protocol.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace plat::module {
 namespace {
@@ -10,8 +8,9 @@ namespace {
 bool KnownType(uint16_t t) {
     switch (Type(t)) {
     case Type::Hello: case Type::WindowState: case Type::PostResult: case Type::Time:
-    case Type::Wake: case Type::Ping: case Type::QueryWindow: case Type::Pixels:
+    case Type::Wake: case Type::Ping: case Type::SurfaceResult: case Type::QueryWindow:
     case Type::Post: case Type::GetTime: case Type::WaitUntil: case Type::Pong: case Type::Yield:
+    case Type::SurfaceOffer: case Type::Damage:
         return true;
     }
     return false;
@@ -33,11 +32,6 @@ Writer& Writer::u8(uint8_t v) { data_.push_back(v); return *this; }
 Writer& Writer::u16(uint16_t v) {
     data_.push_back(uint8_t(v));
     data_.push_back(uint8_t(v >> 8));
-    return *this;
-}
-Writer& Writer::set16(size_t at, uint16_t v) {
-    data_.at(at) = uint8_t(v);
-    data_.at(at + 1) = uint8_t(v >> 8);
     return *this;
 }
 Writer& Writer::u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
@@ -76,6 +70,11 @@ uint32_t Reader::u32() {
     uint32_t hi = u16();
     return lo | (hi << 16);
 }
+uint64_t Reader::u64() {
+    uint64_t lo = u32();
+    uint64_t hi = u32();
+    return lo | (hi << 32);
+}
 std::string Reader::text() {
     uint16_t n = u16();
     if (n > kMaxText) {
@@ -107,7 +106,7 @@ std::optional<Type> TypeOf(std::span<const uint8_t> m) { return Reader(m).type()
 
 std::vector<uint8_t> EncodeHello(const Hello& h) {
     Writer w(Type::Hello);
-    w.u16(h.version).u16(h.hwnd).i16(h.show).u16(h.screenWidth).u16(h.screenHeight).u32(h.now).u8(h.realClock);
+    w.u16(h.version).u16(h.hwnd).i16(h.show).u16(h.screenWidth).u16(h.screenHeight).u32(h.now).u8(h.realClock).u64(h.clockOrigin);
     w.text(h.commandLine).text(h.windowsDir).text(h.root);
     return w.data();
 }
@@ -122,6 +121,7 @@ std::optional<Hello> ParseHello(std::span<const uint8_t> m) {
     h.screenHeight = r.u16();
     h.now = r.u32();
     uint8_t real = r.u8();
+    h.clockOrigin = r.u64();
     h.commandLine = r.text();
     h.windowsDir = r.text();
     h.root = r.text();
@@ -213,62 +213,42 @@ std::vector<uint8_t> EncodeYield() { return Writer(Type::Yield).data(); }
 
 bool ParseYield(std::span<const uint8_t> m) { return Expect(Type::Yield, m).done(); }
 
-void AppendRuns(Writer& w, const uint32_t* pixels, size_t count) {
-    uint8_t run[kRunSize];
-    size_t i = 0;
-    while (i < count) {
-        uint32_t p = pixels[i] & 0xFFFFFF;
-        size_t n = 1;
-        while (i + n < count && n < 0xFFFF && (pixels[i + n] & 0xFFFFFF) == p) n++;
-        run[0] = uint8_t(n);
-        run[1] = uint8_t(n >> 8);
-        run[2] = uint8_t(p);
-        run[3] = uint8_t(p >> 8);
-        run[4] = uint8_t(p >> 16);
-        run[5] = 0;
-        w.bytes(run, sizeof run);
-        i += n;
-    }
+std::vector<uint8_t> EncodeSurfaceOffer(const SurfaceOffer& o) {
+    return Writer(Type::SurfaceOffer).u16(o.hwnd).u16(o.width).u16(o.height).data();
 }
 
-std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels) {
-    Writer w(Type::Pixels);
-    w.u16(h.hwnd).i16(h.x).i16(h.y).u16(h.width).u16(h.height);
-    AppendRuns(w, pixels.data(), pixels.size());
+std::optional<SurfaceOffer> ParseSurfaceOffer(std::span<const uint8_t> m) {
+    Reader r = Expect(Type::SurfaceOffer, m);
+    SurfaceOffer o;
+    o.hwnd = r.u16();
+    o.width = r.u16();
+    o.height = r.u16();
+    if (!r.done() || o.width == 0 || o.height == 0 || o.width > kMaxSurfaceSide || o.height > kMaxSurfaceSide)
+        return std::nullopt;
+    return o;
+}
+
+std::vector<uint8_t> EncodeDamage(uint16_t hwnd, std::span<const Box> boxes) {
+    Writer w(Type::Damage);
+    w.u16(hwnd).u16(uint16_t(boxes.size()));
+    for (const Box& b : boxes) w.box(b);
     return w.data();
 }
 
-std::optional<uint16_t> ParsePixels(std::span<const uint8_t> m, std::vector<PixelsBlock>& blocks,
-                                    std::vector<uint32_t>& pixels) {
-    Reader r = Expect(Type::Pixels, m);
+std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int height, std::vector<Box>& boxes) {
+    Reader r = Expect(Type::Damage, m);
     uint16_t hwnd = r.u16();
-    blocks.clear();
-    pixels.clear();
-    if (!r.ok()) return std::nullopt;
-    while (r.remaining() > 0) {
-        PixelsBlock b;
-        b.x = r.i16();
-        b.y = r.i16();
-        b.width = r.u16();
-        b.height = r.u16();
-        size_t count = size_t(b.width) * b.height;
-        if (!r.ok() || count == 0 || count > kMaxPixelsPerMessage - pixels.size()) return std::nullopt;
-        b.offset = pixels.size();
-        pixels.resize(b.offset + count);
-        size_t filled = 0;
-        while (filled < count) {
-            auto run = r.bytes(kRunSize);
-            if (run.empty()) return std::nullopt;
-            size_t n = size_t(run[0]) | size_t(run[1]) << 8;
-            // The top byte carries nothing on the screen: it is dropped, not trusted.
-            uint32_t p = uint32_t(run[2]) | uint32_t(run[3]) << 8 | uint32_t(run[4]) << 16;
-            if (n == 0 || n > count - filled) return std::nullopt;
-            std::fill_n(pixels.data() + b.offset + filled, n, p);
-            filled += n;
-        }
-        blocks.push_back(b);
+    uint16_t count = r.u16();
+    boxes.clear();
+    if (!r.ok() || count == 0 || count > kMaxDamageBoxes || r.remaining() != size_t(count) * 8) return std::nullopt;
+    for (uint16_t i = 0; i < count; i++) {
+        Box b = r.box();
+        if (b.left < 0 || b.top < 0 || b.right > width || b.bottom > height || b.left >= b.right ||
+            b.top >= b.bottom)
+            return std::nullopt;
+        boxes.push_back(b);
     }
-    if (blocks.empty()) return std::nullopt;
+    if (!r.done()) return std::nullopt;
     return hwnd;
 }
 

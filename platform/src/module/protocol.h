@@ -6,6 +6,11 @@
 // except that the saver may ping a module at any moment and the module
 // answers pings wherever it reads its channel.
 //
+// Pictures do not travel on the channel: the module draws into a surface
+// of shared memory (a sealed memfd it offers once, with SurfaceOffer, and
+// again when its window's size changes) that the saver maps read-only, and
+// sends only the list of rectangles it changed (Damage).
+//
 // Every message starts with a 4-byte header: the message type (16 bits) and
 // a zero word.  Numbers are little-endian, of the widths given below.  A
 // message that is too short, too long, of an unknown type, or whose fields
@@ -22,18 +27,15 @@
 
 namespace plat::module {
 
-inline constexpr uint16_t kProtocolVersion = 1;
-// The largest message either side sends or accepts: one band of pixels
-// stays below the socket's default send buffer.
+inline constexpr uint16_t kProtocolVersion = 2;
+// The largest message either side sends or accepts.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
-// A Pixels message stands for at most this many pixels, all its blocks
-// together (its runs may be long).
-inline constexpr size_t kMaxPixelsPerMessage = size_t(1) << 22;
-// The bytes of one run: u16 count, u32 pixel.
-inline constexpr size_t kRunSize = 6;
-// The bytes of a block's rectangle.
-inline constexpr size_t kBlockHeaderSize = 8;
+// The rectangles of one Damage message at most (a module with more sends
+// several messages, or merges them).
+inline constexpr size_t kMaxDamageBoxes = 4096;
+// The largest shared surface either side makes or maps, per side.
+inline constexpr uint16_t kMaxSurfaceSide = 16384;
 // Texts of the Hello (command line, folders).
 inline constexpr size_t kMaxText = 4096;
 // The fixed descriptor a module finds its channel on, named by TESSALY_CHANNEL.
@@ -43,23 +45,27 @@ inline constexpr const char* kChannelVariable = "TESSALY_CHANNEL";
 enum class Type : uint16_t {
     // saver -> module
     Hello = 1,        // u16 version, u16 hwnd, i16 show, u16 screenW, u16 screenH, u32 now,
-                      // u8 realClock, text commandLine, text windowsDir, text root
-                      // (text = u16 length + bytes)
+                      // u8 realClock, u64 clockOrigin, text commandLine, text windowsDir,
+                      // text root (text = u16 length + bytes)
     WindowState = 2,  // u8 exists, u8 visible, i16 x4 window rect (screen), i16 x4 client rect (screen)
     PostResult = 3,   // u8 posted
     Time = 4,         // u32 now
     Wake = 5,         // u32 now
     Ping = 6,         // u32 token
+    SurfaceResult = 7,  // u8 taken
     // module -> saver
     QueryWindow = 16, // u16 hwnd                       -> WindowState
-    Pixels = 17,      // u16 hwnd, then one or more blocks: i16 x, i16 y, u16 w, u16 h and
-                      // runs (u16 count >= 1, u32 pixel 0x00RRGGBB) that fill that
-                      // rectangle row by row, exactly (client coordinates; no answer)
     Post = 18,        // u16 hwnd, u16 message, u16 wParam, i32 lParam -> PostResult
     GetTime = 19,     // (nothing)                      -> Time
     WaitUntil = 20,   // u8 forever, u32 time           -> Wake, once the clock has reached time
     Pong = 21,        // u32 token
     Yield = 22,       // (nothing; no answer): it goes on by itself, do not wait for it
+    SurfaceOffer = 23,  // u16 hwnd, u16 width, u16 height, and the memfd itself as the
+                        // message's one descriptor (SCM_RIGHTS): rows of width pixels
+                        // 0x00RRGGBB, top to bottom, no padding -> SurfaceResult
+    Damage = 24,      // u16 hwnd, u16 count >= 1, then count boxes (i16 x4, client
+                      // coordinates inside the surface): what changed in the surface
+                      // since the last Damage (no answer)
 };
 
 struct Hello {
@@ -69,6 +75,10 @@ struct Hello {
     uint16_t screenWidth = 0, screenHeight = 0;
     uint32_t now = 0;
     bool realClock = false;     // the saver runs on the real clock (else the virtual one)
+    // The real clock's zero, in nanoseconds of CLOCK_MONOTONIC, which both
+    // processes read: the module's real clock is the saver's, not a copy
+    // that lags by the time the Hello took to arrive.
+    uint64_t clockOrigin = 0;
     std::string commandLine, windowsDir, root;
 };
 
@@ -83,18 +93,10 @@ struct WindowState {
     Box client;     // screen coordinates
 };
 
-struct PixelsHeader {
+// The surface a module offers: its size (the descriptor travels beside).
+struct SurfaceOffer {
     uint16_t hwnd = 0;
-    int16_t x = 0, y = 0;
     uint16_t width = 0, height = 0;
-};
-
-// One rectangle of a Pixels message; its pixels start at `offset` of the
-// pixels parsed.
-struct PixelsBlock {
-    int16_t x = 0, y = 0;
-    uint16_t width = 0, height = 0;
-    size_t offset = 0;
 };
 
 struct PostRequest {
@@ -118,12 +120,10 @@ public:
     Writer& i16(int16_t v) { return u16(uint16_t(v)); }
     Writer& u32(uint32_t v);
     Writer& i32(int32_t v) { return u32(uint32_t(v)); }
+    Writer& u64(uint64_t v) { return u32(uint32_t(v)).u32(uint32_t(v >> 32)); }
     Writer& text(const std::string& s);    // cut to kMaxText
     Writer& box(const Box& b);
     Writer& bytes(const void* data, size_t size);
-    Writer& reserve(size_t bytes) { data_.reserve(bytes); return *this; }
-    // Rewrites a 16-bit field written before, at byte offset `at`.
-    Writer& set16(size_t at, uint16_t v);
     size_t size() const { return data_.size(); }
     const std::vector<uint8_t>& data() const { return data_; }
 private:
@@ -143,6 +143,7 @@ public:
     int16_t i16() { return int16_t(u16()); }
     uint32_t u32();
     int32_t i32() { return int32_t(u32()); }
+    uint64_t u64();
     std::string text();
     Box box();
     std::span<const uint8_t> bytes(size_t size);
@@ -176,13 +177,12 @@ std::vector<uint8_t> EncodeGetTime();
 bool ParseGetTime(std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeYield();
 bool ParseYield(std::span<const uint8_t> m);
-// Pixels of one rectangle: rows of width pixels, top to bottom, as runs of one colour.
-std::vector<uint8_t> EncodePixels(const PixelsHeader& h, std::span<const uint32_t> pixels);
-// Appends the runs of pixels to a Pixels message being built.
-void AppendRuns(Writer& w, const uint32_t* pixels, size_t count);
-// The window and the blocks; the pixels are copied out.
-std::optional<uint16_t> ParsePixels(std::span<const uint8_t> m, std::vector<PixelsBlock>& blocks,
-                                    std::vector<uint32_t>& pixels);
+std::vector<uint8_t> EncodeSurfaceOffer(const SurfaceOffer& o);
+std::optional<SurfaceOffer> ParseSurfaceOffer(std::span<const uint8_t> m);
+// Damage: boxes must be non-empty and lie inside [0, width) x [0, height),
+// there must be 1 to kMaxDamageBoxes of them.
+std::vector<uint8_t> EncodeDamage(uint16_t hwnd, std::span<const Box> boxes);
+std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int height, std::vector<Box>& boxes);
 
 // The type of a message, or nothing for a malformed header.
 std::optional<Type> TypeOf(std::span<const uint8_t> m);

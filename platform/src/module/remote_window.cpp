@@ -2,12 +2,15 @@
 #include "remote_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "../gdi/dc.h"
 #include "../gdi/objects.h"
+#include "../internal/damage.h"
 #include "../kernel/reset.h"
 #include "module_client.h"
+#include "shared_surface.h"
 
 namespace plat::remote {
 namespace {
@@ -15,12 +18,25 @@ namespace {
 using module::ActiveClient;
 using module::WindowState;
 
-// The module's picture of the window's client area, and the DCs on it.
+// The module's picture of the window's client area: a bitmap whose pixels
+// are the shared surface the saver reads, the DCs on it, and what its
+// drawing touched since the saver was last told.
 struct Canvas {
     HWND hwnd = 0;
     HBITMAP bitmap = 0;
+    std::unique_ptr<module::SharedSurface> shared;
+    DamageRegion damage;
     std::vector<HDC> dcs;
 };
+
+// Forgets the picture; its bitmap is deleted too unless GDI's objects are
+// being reset with it.
+void DropPicture(Canvas& c, bool deleteBitmap) {
+    if (c.bitmap && deleteBitmap) DeleteObject(c.bitmap);
+    c.bitmap = 0;
+    c.shared.reset();
+    c.damage.Take();
+}
 
 Canvas& TheCanvas() {
     static Canvas canvas;
@@ -31,27 +47,33 @@ WindowState Query(HWND hwnd) { return ActiveClient()->Query(hwnd); }
 
 RECT ToRECT(const module::Box& b) { return RECT{b.left, b.top, b.right, b.bottom}; }
 
-Surface* PictureOf(const Canvas& c) {
-    gdi::GdiObject* bm = gdi::FindObject(c.bitmap, gdi::ObjectKind::Bitmap);
-    return bm ? bm->surface.get() : nullptr;
-}
-
-// A picture of the client's size, made at the first GetDC.
+// A picture of the client's size, made at the first GetDC and again when
+// the client's size has changed: a new surface, offered to the saver.
 bool EnsurePicture(HWND hwnd, int width, int height) {
     Canvas& c = TheCanvas();
-    if (Surface* s = PictureOf(c); s && c.hwnd == hwnd && s->width == width && s->height == height) return true;
+    if (c.shared && c.hwnd == hwnd && c.shared->width() == width && c.shared->height() == height) return true;
     if (!c.dcs.empty()) return false;    // still drawn on: keep it as it is
-    if (c.bitmap) DeleteObject(c.bitmap);
-    c.bitmap = 0;
-    HDC screen = gdi::NewDc(gdi::DcKind::Screen, 0);
-    if (!screen) return false;
-    c.bitmap = CreateCompatibleBitmap(screen, width, height);
-    gdi::FreeDc(screen);
+    DropPicture(c, true);
+    auto shared = module::SharedSurface::Create(width, height);
+    if (!shared || !ActiveClient()->OfferSurface(hwnd, uint16_t(width), uint16_t(height), shared->fd()))
+        return false;
+    auto bitmap = std::make_unique<gdi::GdiObject>();
+    bitmap->kind = gdi::ObjectKind::Bitmap;
+    bitmap->surface = std::make_unique<Surface>(Surface::Over(shared->pixels(), width, height));
+    bitmap->surface->watcher = &c.damage;
+    c.bitmap = HBITMAP(gdi::AddObject(std::move(bitmap)));
+    if (!c.bitmap) return false;
+    c.shared = std::move(shared);
     c.hwnd = hwnd;
-    return c.bitmap != 0;
+    return true;
 }
 
-void ResetHookFn() { TheCanvas() = Canvas{}; }
+void ResetHookFn() {
+    Canvas& c = TheCanvas();
+    c.dcs.clear();
+    DropPicture(c, false);
+    c.hwnd = 0;
+}
 ResetHook resetHook(&ResetHookFn);
 
 }  // namespace
@@ -108,8 +130,8 @@ bool ReleaseDC(HWND, HDC hdc) {
 void FlushRemoteWindows() {
     module::Client* client = ActiveClient();
     Canvas& c = TheCanvas();
-    if (!client || !c.bitmap) return;
-    if (const Surface* s = PictureOf(c)) client->SendChanges(c.hwnd, *s);
+    if (!client || !c.bitmap || c.damage.empty()) return;
+    client->SendDamage(c.hwnd, c.damage.Take());
 }
 
 void ResetRemoteWindows() { ResetHookFn(); }

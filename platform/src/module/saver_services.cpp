@@ -28,22 +28,25 @@ public:
         return s;
     }
 
-    void Blit(uint16_t hwnd, int x, int y, int w, int h, const uint32_t* pixels) override {
+    void Blit(uint16_t hwnd, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) override {
         Rect window, client;
         if (!WindowScreenRects(hwnd, &window, &client)) return;
-        const Rect target{client.left + x, client.top + y, client.left + x + w, client.top + y + h};
         Screen& screen = TheScreen();
         Surface& s = screen.surface;
         // Only what of the window shows is drawn: a window above it (the
         // password prompt) is never drawn over.
-        for (const Rect& visible : VisibleRects(hwnd, true)) {
-            Rect r = visible.intersect(target).intersect(s.bounds());
-            if (r.empty()) continue;
-            for (int row = r.top; row < r.bottom; row++) {
-                const uint32_t* src = pixels + size_t(row - target.top) * size_t(w) + size_t(r.left - target.left);
-                std::memcpy(s.row(row) + r.left, src, size_t(r.width()) * sizeof(uint32_t));
+        const std::vector<Rect> visible = VisibleRects(hwnd, true);
+        for (const Box& b : boxes) {
+            const Rect target{client.left + b.left, client.top + b.top, client.left + b.right, client.top + b.bottom};
+            for (const Rect& v : visible) {
+                Rect r = v.intersect(target).intersect(s.bounds());
+                if (r.empty()) continue;
+                for (int row = r.top; row < r.bottom; row++) {
+                    const uint32_t* src = pixels + size_t(row - client.top) * stride + size_t(r.left - client.left);
+                    std::memcpy(s.row(row) + r.left, src, size_t(r.width()) * sizeof(uint32_t));
+                }
+                screen.AddDamage(r);
             }
-            screen.AddDamage(r);
         }
     }
 

@@ -3,16 +3,15 @@
 
 #include <algorithm>
 
+#include "../internal/damage.h"
 #include "protocol.h"
 
 namespace plat::module {
 namespace {
 
-// Messages a frame of every pixel of the window takes at worst: one run
-// a pixel, as many runs as a message holds.
-uint64_t PixelMessagesPerFrame(uint64_t windowPixels) {
-    return windowPixels * kRunSize / (kMaxMessage - kHeaderSize - kBlockHeaderSize - 2) + 1;
-}
+// Damage messages a frame takes at worst: as many rectangles as a module's
+// damage region keeps before it merges them, as many as a message holds.
+constexpr uint64_t kDamageMessagesPerFrame = DamageRegion::kMaxBoxes / kMaxDamageBoxes + 1;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ void SendBudget::Refill(uint32_t now, uint64_t messagesPerFrame, uint64_t pixels
 }
 
 bool SendBudget::Charge(uint32_t now, uint64_t pixels, uint64_t windowPixels) {
-    Refill(now, kRequestsPerFrame + PixelMessagesPerFrame(windowPixels), windowPixels);
+    Refill(now, kRequestsPerFrame + kDamageMessagesPerFrame, windowPixels);
     messages_ -= int64_t(kFrameMs);
     pixels_ -= int64_t(pixels * kFrameMs);
     return messages_ >= 0 && pixels_ >= 0;

@@ -51,7 +51,14 @@ void Reset(bool real) {
     s.realRepeats = 0;
 }
 
-void SetRealNow(uint32_t ms) { S().start = std::chrono::steady_clock::now() - std::chrono::milliseconds(ms); }
+// steady_clock is the host's CLOCK_MONOTONIC.
+uint64_t RealOrigin() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(S().start.time_since_epoch()).count());
+}
+
+void SetRealOrigin(uint64_t ns) {
+    S().start = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(int64_t(ns)));
+}
 
 bool IsReal() { return S().real; }
 

@@ -10,8 +10,11 @@
 namespace plat::clock {
 
 void Reset(bool real);
-// Real clock: it reads ms now (a module's process follows its saver's clock).
-void SetRealNow(uint32_t ms);
+// The real clock's zero, in nanoseconds of the host's monotonic clock
+// (CLOCK_MONOTONIC, the same in every process): a module's process sets its
+// saver's, so that both read the same time.
+uint64_t RealOrigin();
+void SetRealOrigin(uint64_t ns);
 bool IsReal();
 uint32_t Now();                 // the clock as the platform stamps messages (no busy-read step)
 uint32_t ProgramRead();         // timeGetTime: the busy-read rule applies
