@@ -9,52 +9,37 @@
 #include <filesystem>
 #include <thread>
 
+#include "module_processes.h"
 #include "program/program_test.h"
 
 using namespace progtest;
 
 namespace {
 
-// A folder for drive C: with a copy of a module of its own, so that its
-// processes can be told from those of other tests.
-struct PrivateRoot {
-    std::string dir = MakeTempDir();
-    std::string module = dir + "/ssquil.ssv";
-    explicit PrivateRoot(const std::string& source = TESSALY_SAMPLE_MODULE) {
-        std::filesystem::copy_file(source, module);
-        std::filesystem::permissions(module, std::filesystem::perms::owner_all);
-    }
-    ~PrivateRoot() { std::filesystem::remove_all(dir); }
-};
+using modtest::Eventually;
+using modtest::PrivateRoot;
+using modtest::Running;
 
-// Processes running that file now.
-std::vector<pid_t> Running(const std::string& exe) {
-    std::vector<pid_t> out;
-    DIR* proc = opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = readdir(proc)) {
-        pid_t pid = pid_t(std::atoi(e->d_name));
-        if (pid <= 0) continue;
-        std::error_code ec;
-        auto target = std::filesystem::read_symlink("/proc/" + std::string(e->d_name) + "/exe", ec);
-        if (!ec && target == exe) out.push_back(pid);
+// Starts the executable in saver mode with drive C: at root, running script.
+pid_t StartSaver(const PrivateRoot& root, const std::string& windowsDir, const std::string& script) {
+    std::string scriptPath = windowsDir + "/script";
+    std::ofstream(scriptPath) << script;
+    pid_t saver = fork();
+    if (saver == 0) {
+        setenv("TESSALY_DISPLAY", "headless", 1);
+        setenv("TESSALY_WINDIR", windowsDir.c_str(), 1);
+        setenv("TESSALY_ROOT", root.dir.c_str(), 1);
+        setenv("TESSALY_SCRIPT", scriptPath.c_str(), 1);
+        execl(TESSALY_EXE, TESSALY_EXE, "/s", (char*)nullptr);
+        _exit(127);
     }
-    closedir(proc);
-    return out;
-}
-
-bool Eventually(const std::function<bool()>& f) {
-    for (int i = 0; i < 1000; i++) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return f();
+    return saver;
 }
 
 }  // namespace
 
 TEST(Executable, TheSampleModulePaintsAndTheSaverEndsAfterAWake) {
-    PrivateRoot root;
+    PrivateRoot root(TESSALY_SAMPLE_MODULE);
     std::string windowsDir = MakeTempDir();
     std::string first = windowsDir + "/first.png", second = windowsDir + "/second.png";
     int status = RunTessaly("/s", windowsDir,
@@ -72,22 +57,54 @@ TEST(Executable, AModuleNeverOutlivesAKilledSaver) {
     // One that no longer reads its channel, so that it cannot notice the end by itself.
     PrivateRoot root(TESSALY_TEST_MODULES "/hang/ssquil.ssv");
     std::string windowsDir = MakeTempDir();
-    std::string script = windowsDir + "/script";
-    std::ofstream(script) << "wait 100\nsleep 20000\n";
-    pid_t saver = fork();
-    if (saver == 0) {
-        setenv("TESSALY_DISPLAY", "headless", 1);
-        setenv("TESSALY_WINDIR", windowsDir.c_str(), 1);
-        setenv("TESSALY_ROOT", root.dir.c_str(), 1);
-        setenv("TESSALY_SCRIPT", script.c_str(), 1);
-        execl(TESSALY_EXE, TESSALY_EXE, "/s", (char*)nullptr);
-        _exit(127);
-    }
+    pid_t saver = StartSaver(root, windowsDir, "wait 100\nsleep 20000\n");
     ASSERT_GT(saver, 0);
     EXPECT_TRUE(Eventually([&] { return Running(root.module).size() == 1; }));
     kill(saver, SIGKILL);
     waitpid(saver, nullptr, 0);
     EXPECT_TRUE(Eventually([&] { return Running(root.module).empty(); }));
-    for (pid_t left : Running(root.module)) kill(left, SIGKILL);    // so that a failure ends here
+    modtest::KillLeftovers(root.module);
     std::filesystem::remove_all(windowsDir);
+}
+
+// The forker module starts a grandchild in a session of its own, then
+// ends the saver once woken and lingers.  However the saver ends, neither
+// is left.
+TEST(Executable, NothingAModuleStartedOutlivesTheSaver) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int signal;     // sent once the grandchild runs; 0: the script ends the saver
+    } cases[] = {
+        {"a wake", "wait 100\nsleep 300\nmove 100 100\nmove 120 120\n", 0},
+        {"SIGTERM", "wait 100\nsleep 20000\n", SIGTERM},
+        {"SIGINT", "wait 100\nsleep 20000\n", SIGINT},
+        {"SIGKILL", "wait 100\nsleep 20000\n", SIGKILL},
+    };
+    for (const Case& c : cases) {
+        PrivateRoot root(TESSALY_TEST_MODULES "/forker/ssquil.ssv");
+        std::string windowsDir = MakeTempDir();
+        pid_t saver = StartSaver(root, windowsDir, c.script);
+        ASSERT_GT(saver, 0);
+        // The module and its grandchild, which has left the module's session.
+        ASSERT_TRUE(Eventually([&] { return Running(root.module).size() == 2; })) << c.name;
+        std::vector<pid_t> both = Running(root.module);
+        EXPECT_NE(modtest::SessionOf(both[0]), modtest::SessionOf(both[1])) << c.name;
+        bool inNamespace = modtest::FirstOfItsNamespace(both[0]) || modtest::FirstOfItsNamespace(both[1]);
+        if (c.signal) kill(saver, c.signal);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        if (c.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name << ": the signal ends the saver";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        }
+        // Only a PID namespace can end the grandchild of a saver that had
+        // no moment to do it: where none could be had, SIGKILL leaves it.
+        if (c.signal != SIGKILL || inNamespace) {
+            EXPECT_TRUE(Eventually([&] { return Running(root.module).empty(); })) << c.name;
+        }
+        modtest::KillLeftovers(root.module);
+        std::filesystem::remove_all(windowsDir);
+    }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "module_processes.h"
+#include "platform/src/module/modules.h"
 #include "program/program_test.h"
 #include "platform/src/user/layout.h"
 
@@ -166,6 +168,52 @@ INSTANTIATE_TEST_SUITE_P(Table, MisbehavingModule,
                                            "post_destroy", "post_close", "post_sys_close", "post_end_early",
                                            "flood", "paint_flood", "deaf"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A module whose grandchild has left its session and process group: the
+// locked saver stays covered until the right password, ends with 0, and
+// neither process is left, whether the module has a PID namespace of its
+// own or only its process group and subreaper.  (Without a namespace, a
+// module that returns by itself hands its orphans to the system before
+// the saver can end them: that case needs the namespace.)
+struct Escape {
+    const char* name;
+    const char* module;
+    bool namespaces;
+};
+class EscapingModule : public ::testing::TestWithParam<Escape> {};
+
+TEST_P(EscapingModule, NothingItStartedOutlivesTheSaver) {
+    const Escape& c = GetParam();
+    modtest::PrivateRoot root(std::string(TESSALY_TEST_MODULES) + "/" + c.module + "/ssquil.ssv");
+    plat::AllowModuleNamespaces(c.namespaces);
+    {
+        SaverRun run(root.dir, LockedIni(""));
+        Session s(SaverImage(), run.options);
+        s.Start();
+        s.Wait(100);
+        ASSERT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).size() == 2; }));
+        std::vector<pid_t> both = modtest::Running(root.module);
+        EXPECT_NE(modtest::SessionOf(both[0]), modtest::SessionOf(both[1]));
+        EXPECT_EQ(modtest::FirstOfItsNamespace(both[0]) || modtest::FirstOfItsNamespace(both[1]), c.namespaces);
+
+        CancelledWake(s);
+        s.Wait(500);
+        EXPECT_TRUE(Covered(s));
+        CorrectWake(s);
+        ASSERT_TRUE(s.RunUntilExit(5000));
+        EXPECT_EQ(s.ExitCode(), 0);
+    }
+    plat::AllowModuleNamespaces(true);
+    EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }, 100));
+    EXPECT_TRUE(Children().empty());
+    modtest::KillLeftovers(root.module);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EscapingModule,
+                         ::testing::Values(Escape{"LingeringInItsNamespace", "forker", true},
+                                           Escape{"ReturningInItsNamespace", "forker_returns", true},
+                                           Escape{"LingeringAsSubreaper", "forker", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MisbehavingModule, GarbageOnTheChannelCutsTheModuleOffWhileTheSaverRunsOn) {
     SaverRun run(TESSALY_TEST_MODULES, LockedIni("\\garbage"));

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 
 #include "module_posts.h"
+#include "process_tree.h"
 
 namespace plat::module {
 namespace {
@@ -21,17 +20,12 @@ constexpr int kStartBudgetMs = 2000;
 
 bool Due(uint32_t now, uint32_t at) { return int32_t(now - at) >= 0; }
 
-// Whether the child has ended, leaving it to be reaped.
-bool HasExited(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
-}
-
 }  // namespace
 
-ModuleHost::ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services)
-    : pid_(pid), channel_(std::move(channel)), window_(window), services_(services) {
+ModuleHost::ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services, bool ownNamespace)
+    : pid_(pid), ownNamespace_(ownNamespace), channel_(std::move(channel)), window_(window), services_(services) {
     runDeadline_ = MonotonicMs() + kStartBudgetMs;
+    if (pid_ > 0) TrackTree(pid_, ownNamespace_);
     // An answer the module does not take must never hold the saver: a full
     // channel fails the send, which ends the module.
     if (channel_.open()) fcntl(channel_.fd(), F_SETFL, fcntl(channel_.fd(), F_GETFL) | O_NONBLOCK);
@@ -70,35 +64,27 @@ void ModuleHost::EndIfGraceOver(uint32_t now) {
 
 bool ModuleHost::Greet(const Hello& hello) {
     if (channel_.Send(EncodeHello(hello))) return true;
-    Reap(false);
+    Reap();
     return false;
 }
 
-void ModuleHost::CutOff() { Reap(false); }
+void ModuleHost::CutOff() { Reap(); }
 
 void ModuleHost::End() {
-    if (state_ != State::Ended || pid_ > 0) Reap(true);
+    if (state_ != State::Ended || pid_ > 0) Reap();
 }
 
-void ModuleHost::Reap(bool terminateFirst) {
+void ModuleHost::Reap() {
     channel_.Close();
     surface_.reset();
     state_ = State::Ended;
     if (pid_ <= 0) return;
-    // The module runs in a process group of its own, so that whatever it
-    // started itself ends with it.  The group is signalled only while the
+    // Whatever the module started goes with it, wherever it went (another
+    // process group, another session).  A module has nothing of its own to
+    // save: the saver holds its picture.  The tree is killed while the
     // module is not yet reaped: until then its id cannot name anyone else.
-    if (terminateFirst) {
-        kill(-pid_, SIGTERM);
-        kill(pid_, SIGTERM);
-        const int64_t until = MonotonicMs() + kTermGraceMs;
-        while (!HasExited(pid_) && MonotonicMs() < until) {
-            timespec pause{0, 2 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
+    KillProcessTree(pid_, ownNamespace_);
+    UntrackTree(pid_);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
@@ -106,7 +92,7 @@ void ModuleHost::Reap(bool terminateFirst) {
 
 void ModuleHost::Wake(uint32_t now) {
     if (!channel_.Send(EncodeU32(Type::Wake, now))) {
-        Reap(false);
+        Reap();
         return;
     }
     state_ = State::Running;
@@ -223,7 +209,7 @@ bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
     case Channel::Status::Timeout:
         return false;
     case Channel::Status::Closed:
-        Reap(false);
+        Reap();
         return false;
     case Channel::Status::Message:
         break;
@@ -233,7 +219,7 @@ bool ModuleHost::ReceiveAndHandle(uint32_t now, int timeoutMs) {
         return false;
     }
     if (!channel_.open()) {    // an answer could not be sent: the module is gone
-        Reap(false);
+        Reap();
         return false;
     }
     return true;
@@ -272,7 +258,7 @@ bool ModuleHost::Alive(uint32_t now) {
     ponged_ = false;
     pingOutstanding_ = true;
     if (!channel_.Send(EncodeU32(Type::Ping, pingToken_))) {
-        Reap(false);
+        Reap();
         return false;
     }
     const int64_t deadline = MonotonicMs() + kPingTimeoutMs;

@@ -27,8 +27,6 @@ namespace plat::module {
 inline constexpr int kRunBudgetMs = 100;
 // Real milliseconds a module gets to answer a ping before it counts as hung.
 inline constexpr int kPingTimeoutMs = 500;
-// Real milliseconds between SIGTERM and SIGKILL when modules are ended.
-inline constexpr int kTermGraceMs = 200;
 // Saver clock milliseconds a module has, once the saver window is hidden,
 // to post the end command; then it is ended and the end posted for it.
 inline constexpr uint32_t kEndCommandGraceMs = 2000;
@@ -56,8 +54,10 @@ public:
         Ended,      // exited, crashed, cut off or ended; its process is reaped
     };
 
-    // Takes over the channel and the process (its own process group).
-    ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services);
+    // Takes over the channel and the process: the first of a PID namespace
+    // of its own (ownNamespace), or else a child subreaper leading its own
+    // process group, so that all it starts stays in its tree.
+    ModuleHost(pid_t pid, Channel channel, uint16_t window, SaverServices& services, bool ownNamespace = false);
     ~ModuleHost();    // ends the process
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
@@ -82,7 +82,7 @@ public:
     // for the answer, handling its other requests meanwhile.  A module that
     // does not answer is ended.
     bool Alive(uint32_t now);
-    // SIGTERM, a short grace, SIGKILL, reaped.
+    // Kills the module and every process it started; reaped.
     void End();
 
 private:
@@ -100,9 +100,10 @@ private:
     // end command for it.
     void EndIfGraceOver(uint32_t now);
     void CutOff();     // malformed: close and kill at once
-    void Reap(bool terminateFirst);
+    void Reap();
 
     pid_t pid_;
+    bool ownNamespace_;
     Channel channel_;
     uint16_t window_;
     SaverServices& services_;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <linux/close_range.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -20,6 +21,7 @@
 #include "../kernel/reset.h"
 #include "module_file.h"
 #include "module_host.h"
+#include "process_tree.h"
 
 extern char** environ;
 
@@ -88,12 +90,18 @@ std::vector<std::string> ModuleEnvironment() {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(int channelFd, int reportFd, pid_t parent, const char* path,
+[[noreturn]] void RunChild(int channelFd, int reportFd, pid_t parent, bool ownNamespace, const char* path,
                            char* const* argv, char* const* envp) {
     setpgid(0, 0);
-    // The module never outlives the saver, however the saver ends.
+    // The module never outlives the saver, however the saver ends; as the
+    // first process of its namespace, nothing it starts outlives it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
+    if (!ownNamespace) {
+        // Orphans of what it starts come back to it, even those that left
+        // its group and session, so that ending it finds them all.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        if (getppid() != parent) _exit(127);    // the saver ended before the line above
+    }
     if (reportFd == module::kChannelFd) reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, module::kChannelFd + 1);
     if (channelFd == module::kChannelFd) {
         fcntl(channelFd, F_SETFD, 0);
@@ -118,6 +126,57 @@ std::vector<std::string> ModuleEnvironment() {
     int e = errno;
     (void)!write(reportFd, &e, sizeof e);
     _exit(127);
+}
+
+bool g_namespacesAllowed = true;
+
+// A new process for a module, like fork, but where the system lets us the
+// first process of a PID namespace of its own: when it ends, the kernel
+// ends every process in the namespace, however they were started, and it
+// ends when the saver does (its parent-death signal), even by SIGKILL.  As
+// root a PID namespace is had directly; otherwise with a user namespace
+// of its own, which maps no user and so gives the module nothing beyond
+// what it had.  Where neither can be had (namespaces restricted), a plain
+// fork.
+pid_t ForkModule(bool* ownNamespace) {
+    static const unsigned long kTries[] = {CLONE_NEWPID, CLONE_NEWPID | CLONE_NEWUSER};
+    if (g_namespacesAllowed) {
+        for (unsigned long flags : kTries) {
+            long pid = syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+            if (pid >= 0) {
+                *ownNamespace = true;
+                return pid_t(pid);
+            }
+            if (errno != EPERM && errno != EINVAL && errno != EUSERS && errno != ENOSPC) return -1;
+        }
+    }
+    *ownNamespace = false;
+    return fork();
+}
+
+// SIGTERM, SIGINT and SIGHUP end the process at once, without its clean-up:
+// unless the program handles them itself, every module's tree is killed
+// first, and then the signal ends the process as it would have.
+void OnEndSignal(int signal) {
+    int saved = errno;
+    module::KillTrackedTrees();
+    raise(signal);    // the disposition is the default again (SA_RESETHAND)
+    errno = saved;
+}
+
+void CatchEndSignals() {
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old{};
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+        struct sigaction end{};
+        end.sa_handler = &OnEndSignal;
+        end.sa_flags = SA_RESETHAND;
+        sigemptyset(&end.sa_mask);
+        sigaction(signal, &end, nullptr);
+    }
 }
 
 ModuleHost* HostOf(HINSTANCE instance) {
@@ -149,12 +208,14 @@ HINSTANCE StartModule(const ModuleStart& start) {
         close(pair[1]);
         return kOutOfMemory;
     }
+    CatchEndSignals();
     pid_t parent = getpid();
-    pid_t pid = fork();
+    bool ownNamespace = false;
+    pid_t pid = ForkModule(&ownNamespace);
     if (pid == 0) {
         close(pair[0]);
         close(report[0]);
-        RunChild(pair[1], report[1], parent, path.c_str(), argv, envp.data());
+        RunChild(pair[1], report[1], parent, ownNamespace, path.c_str(), argv, envp.data());
     }
     close(pair[1]);
     close(report[1]);
@@ -166,7 +227,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
     setpgid(pid, pid);    // also here, so that the group exists whoever runs first
     Channel channel(pair[0]);
     auto host = std::make_unique<ModuleHost>(pid, std::move(channel), WindowOfCommandLine(start.commandLine),
-                                             module::PlatformServices());
+                                             module::PlatformServices(), ownNamespace);
     // The report pipe closes at a successful exec; an error number means it failed.
     int execError = 0;
     ssize_t n;
@@ -247,5 +308,9 @@ bool WaitForModules(int timeoutMs) {
 }
 
 void EndAllModules() { Modules().EndAll(); }
+
+void EndAllModulesNow() { module::KillTrackedTrees(); }
+
+void AllowModuleNamespaces(bool allowed) { g_namespacesAllowed = allowed; }
 
 }  // namespace plat

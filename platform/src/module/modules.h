@@ -50,7 +50,14 @@ bool ModulesBusy();
 // Waits at most timeoutMs of real time for a started module to send
 // something (for a driver on the real clock); true when one did.
 bool WaitForModules(int timeoutMs);
-// Ends every started module: SIGTERM, then SIGKILL; every process reaped.
+// Ends every started module and every process it started; all reaped.
 void EndAllModules();
+// The same, at once, for a process about to end without its clean-up (a
+// lost display's error handler, a signal handler): system calls only, no
+// locks, nothing allocated; the processes are left to be reaped.
+void EndAllModulesNow();
+// Tests: whether modules may get PID namespaces of their own (the default),
+// or must do with a process group and a child subreaper.
+void AllowModuleNamespaces(bool allowed);
 
 }  // namespace plat
