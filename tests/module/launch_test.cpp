@@ -31,22 +31,7 @@ std::string SampleFolder() { return std::filesystem::path(TESSALY_SAMPLE_MODULE)
 
 // The processes whose parent is this one (zombies included).
 std::vector<pid_t> Children() {
-    std::vector<pid_t> out;
-    DIR* proc = opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = readdir(proc)) {
-        pid_t pid = pid_t(std::atoi(e->d_name));
-        if (pid <= 0) continue;
-        std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
-        size_t paren = stat.rfind(')');
-        if (paren == std::string::npos) continue;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid())
-            out.push_back(pid);
-    }
-    closedir(proc);
-    return out;
+    return modtest::Processes([](pid_t pid) { return modtest::StatOf(pid).parent == getpid(); });
 }
 
 // Options of a saver run with its own Windows directory, holding the

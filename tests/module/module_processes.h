@@ -29,32 +29,43 @@ struct PrivateRoot {
     ~PrivateRoot() { std::filesystem::remove_all(dir); }
 };
 
-// Processes running that file now (zombies, which run nothing, are not).
-inline std::vector<pid_t> Running(const std::string& exe) {
+// Every process for which pick is true, from /proc.
+inline std::vector<pid_t> Processes(const std::function<bool(pid_t)>& pick) {
     std::vector<pid_t> out;
     DIR* proc = opendir("/proc");
     if (!proc) return out;
     while (dirent* e = readdir(proc)) {
         pid_t pid = pid_t(std::atoi(e->d_name));
-        if (pid <= 0) continue;
-        std::error_code ec;
-        auto target = std::filesystem::read_symlink("/proc/" + std::string(e->d_name) + "/exe", ec);
-        if (!ec && target == exe) out.push_back(pid);
+        if (pid > 0 && pick(pid)) out.push_back(pid);
     }
     closedir(proc);
     return out;
 }
 
-// The session of a process, from /proc/PID/stat (0 when it is gone).
-inline pid_t SessionOf(pid_t pid) {
+// Processes running that file now (zombies, which run nothing, are not).
+inline std::vector<pid_t> Running(const std::string& exe) {
+    return Processes([&](pid_t pid) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+        return !ec && target == exe;
+    });
+}
+
+// A process's parent and session, from /proc/PID/stat (0 when it is gone).
+struct Stat {
+    pid_t parent = 0, session = 0;
+};
+inline Stat StatOf(pid_t pid) {
     std::string stat = progtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
     size_t paren = stat.rfind(')');
-    if (paren == std::string::npos) return 0;
     char state = 0;
-    int ppid = 0, group = 0, session = 0;
-    if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d %d", &state, &ppid, &group, &session) != 4) return 0;
-    return pid_t(session);
+    int parent = 0, group = 0, session = 0;
+    if (paren == std::string::npos ||
+        std::sscanf(stat.c_str() + paren + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4)
+        return Stat{};
+    return Stat{pid_t(parent), pid_t(session)};
 }
+inline pid_t SessionOf(pid_t pid) { return StatOf(pid).session; }
 
 // Whether a process is the first of a PID namespace below ours.
 inline bool FirstOfItsNamespace(pid_t pid) {
