@@ -154,6 +154,18 @@ pid_t ForkModule(bool* ownNamespace) {
     return fork();
 }
 
+// A module's parent-death signal comes when the thread that started it
+// ends (the program's, as it returns): that would kill the module alone
+// and hand what it started to the system.  The trees go first.
+struct EndTreesWithThisThread {
+    ~EndTreesWithThisThread() { module::KillTrackedTrees(); }
+};
+
+void TieTreesToThisThread() {
+    thread_local EndTreesWithThisThread tie;
+    (void)tie;
+}
+
 // SIGTERM, SIGINT and SIGHUP end the process at once, without its clean-up:
 // unless the program handles them itself, every module's tree is killed
 // first, and then the signal ends the process as it would have.
@@ -209,6 +221,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
         return kOutOfMemory;
     }
     CatchEndSignals();
+    TieTreesToThisThread();
     pid_t parent = getpid();
     bool ownNamespace = false;
     pid_t pid = ForkModule(&ownNamespace);
