@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "module_posts.h"
 #include "process_tree.h"
 
