@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -174,18 +175,28 @@ VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi) {
     if (!OnPath("Xvfb")) { why_ = "Xvfb is not installed (Debian package xvfb)"; return; }
     if (!OnPath("xdotool")) { why_ = "xdotool is not installed (Debian package xdotool)"; return; }
     if (!OnPath("xwd")) { why_ = "xwd is not installed (Debian package x11-apps)"; return; }
-    int fds[2];
-    if (pipe(fds) != 0) { why_ = "no pipe for Xvfb"; return; }
-    // The server picks a free display itself and writes its number to the pipe.
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                  screen.empty() ? kScreen : screen, "-nolisten", "tcp", "-noreset",
-                                  whiteRoot ? "-wr" : "-br"};
+    std::vector<std::string> argv{"Xvfb", "-screen", "0", screen.empty() ? kScreen : screen, "-nolisten", "tcp",
+                                  "-noreset", whiteRoot ? "-wr" : "-br"};
     if (dpi > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi)});
+    Start(argv);
+}
+
+VirtualX::VirtualX(const std::vector<std::string>& server) {
+    if (!OnPath(server.at(0))) { why_ = server[0] + " is not installed"; return; }
+    Start(server);
+}
+
+void VirtualX::Start(std::vector<std::string> argv) {
+    const std::string name = argv[0];
+    int fds[2];
+    if (pipe(fds) != 0) { why_ = "no pipe for " + name; return; }
+    // The server picks a free display itself and writes its number to the pipe.
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = StartProcess(argv, CurrentEnvironment(), devNull, "/dev/null", fds[1]);
     if (devNull >= 0) close(devNull);
     close(fds[1]);
-    if (pid <= 0) { close(fds[0]); why_ = "Xvfb could not be started"; return; }
+    if (pid <= 0) { close(fds[0]); why_ = name + " could not be started"; return; }
 
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
@@ -203,7 +214,7 @@ VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi) {
     if (number.find('\n') == std::string::npos) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        why_ = "Xvfb started but never became ready";
+        why_ = name + " started but never became ready";
         return;
     }
     number.erase(number.find('\n'));
@@ -282,6 +293,11 @@ std::string LeakOptions(const std::string& folder) {
     std::ofstream(file, std::ios::binary) << suppressions;
     if (!options.empty() && options.back() != ':') options += ':';
     return options + key + file;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {

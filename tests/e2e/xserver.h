@@ -29,6 +29,9 @@ public:
     // whiteRoot (so that a picture that covers it can tell).  On failure
     // ok() is false and why() says why.
     explicit VirtualX(bool whiteRoot = false, const std::string& screen = "", int dpi = 0);
+    // The X server given (program and arguments; -displayfd is added), on a
+    // free display: a nested Xephyr on the current DISPLAY, say.
+    explicit VirtualX(const std::vector<std::string>& server);
     ~VirtualX();
     VirtualX(const VirtualX&) = delete;
     VirtualX& operator=(const VirtualX&) = delete;
@@ -41,6 +44,8 @@ public:
     plat::Surface Screenshot() const;
 
 private:
+    void Start(std::vector<std::string> argv);
+
     pid_t pid_ = -1;
     std::string display_;
     std::string why_;
@@ -69,6 +74,9 @@ struct Child {
 };
 bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
            const std::string& stderrPath = "");
+
+// A file written with text.
+void WriteText(const std::string& path, const std::string& text);
 
 // Waits until pred() holds, checking every few milliseconds; false on timeout.
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdl_backend.h"
+#include "sdl_x11_cover.h"
 
 namespace plat::sdl {
 namespace {
@@ -83,6 +84,8 @@ SDL_Rect DesktopBounds() {
         if (all.w == 0) all = r;
         else SDL_UnionRect(&all, &r, &all);
     }
+    const SDL_Rect screen = XScreenBounds();
+    if (screen.w > 0 && screen.h > 0) SDL_UnionRect(&all, &screen, &all);
     return all;
 }
 

@@ -185,6 +185,19 @@ std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
     return std::make_unique<Cover>(info.info.x11.display, info.info.x11.window);
 }
 
+SDL_Rect XScreenBounds() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (!OnX()) return r;
+    // A connection of our own for one question: SDL's is not shared
+    // before it has a window.
+    if (Display* d = XOpenDisplay(nullptr)) {
+        r.w = DisplayWidth(d, DefaultScreen(d));
+        r.h = DisplayHeight(d, DefaultScreen(d));
+        XCloseDisplay(d);
+    }
+    return r;
+}
+
 void HandleXFailures(void (*lost)()) {
     if (!OnX()) return;
     g_lost = lost;
@@ -198,6 +211,7 @@ void HandleXFailures(void (*lost)()) {
 
 namespace plat::sdl {
 std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window*) { return nullptr; }
+SDL_Rect XScreenBounds() { return SDL_Rect{0, 0, 0, 0}; }
 void HandleXFailures(void (*)()) {}
 }  // namespace plat::sdl
 

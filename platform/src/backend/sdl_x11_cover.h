@@ -34,6 +34,12 @@ public:
 // on X or the build has no X of its own.
 std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window);
 
+// The X screen's extent, which spans every monitor (RandR or Xinerama) as
+// one desktop; empty when the video driver is not X.  SDL's own list of
+// displays can miss monitors that the X server reports only through
+// Xinerama.
+SDL_Rect XScreenBounds();
+
 // Makes a lost X connection call lost() and end the process with
 // kStatusNoDisplay and a line on stderr, where Xlib would exit() from under
 // the running threads; X protocol errors (a window of another client gone

@@ -56,14 +56,14 @@ bool ParseScreen(const std::string& s, int* w, int* h) {
     return true;
 }
 
-// The screen takes the host desktop's size when the command line's first
-// word is a saver switch.  Only the size: whether the host window covers the
-// desktop follows the window the program shows, so that "/s 5", which the
-// program reads as configure mode, gets an ordinary window.
+// The screen takes the host desktop's size when the command line is a saver
+// switch alone, the one text the program runs its saver for ("/s 5" opens
+// its options).  Only the size: whether the host window covers the desktop
+// follows the window the program shows.
 bool ScreenSizedLikeTheDesktop(const std::string& commandLine) {
-    std::string first = commandLine.substr(0, commandLine.find(' '));
-    for (auto& c : first) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return first == "/s" || first == "-s" || first == "s";
+    std::string word = commandLine;
+    for (auto& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return word == "/s" || word == "-s" || word == "s";
 }
 
 bool Named(const char* variable) { return !Env(variable).empty(); }

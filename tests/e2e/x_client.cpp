@@ -1,0 +1,125 @@
+// x_client.cpp - the test's own Xlib client.
+#include "x_client.h"
+
+#ifdef TESSALY_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+
+namespace e2e {
+namespace {
+
+constexpr long kInputEvents = KeyPressMask | ButtonPressMask;
+
+// Another client's window may vanish between two requests about it: the
+// test goes on (Xlib's default would end the test program).
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) return;
+    XSetErrorHandler(IgnoreErrors);
+    root_ = DefaultRootWindow(dpy_);
+}
+
+XClient::~XClient() {
+    if (dpy_) XCloseDisplay(dpy_);
+}
+
+void XClient::PaintRoot(uint32_t colour) {
+    XSetWindowBackground(dpy_, root_, colour);
+    XClearWindow(dpy_, root_);
+    XSync(dpy_, False);
+}
+
+plat::Surface XClient::Root() {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, root_, &a)) return {};
+    XImage* image = XGetImage(dpy_, root_, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    plat::Surface s{a.width, a.height};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) s.row(y)[x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return s;
+}
+
+long XClient::Count(std::initializer_list<uint32_t> colours) {
+    const plat::Surface s = Root();
+    long n = 0;
+    for (uint32_t p : s.pixels)
+        for (uint32_t c : colours) n += p == c;
+    return n;
+}
+
+Window XClient::Intruder(const plat::Rect& r, uint32_t colour, bool overrideRedirect) {
+    XSetWindowAttributes a;
+    a.background_pixel = colour;
+    a.override_redirect = overrideRedirect ? True : False;
+    a.event_mask = kInputEvents | StructureNotifyMask;
+    const Window w = XCreateWindow(dpy_, root_, r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
+                                   CopyFromParent, InputOutput, CopyFromParent,
+                                   CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    XStoreName(dpy_, w, "intruder");
+    XMapRaised(dpy_, w);
+    XSync(dpy_, False);
+    received_[w] = 0;
+    return w;
+}
+
+void XClient::TakeFocus(Window w) {
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    XRaiseWindow(dpy_, w);
+    XSync(dpy_, False);
+}
+
+int XClient::Received(Window w) {
+    XSync(dpy_, False);
+    XEvent e;
+    while (XCheckWindowEvent(dpy_, w, kInputEvents, &e)) ++received_[w];
+    return received_[w];
+}
+
+bool XClient::KeyboardHeld() {
+    const int status = XGrabKeyboard(dpy_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);
+    XSync(dpy_, False);
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+bool XClient::PointerHeld() {
+    const int status = XGrabPointer(dpy_, root_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                    CurrentTime);
+    if (status == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+    XSync(dpy_, False);
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+bool XClient::WindowManagerRuns() {
+    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                                          &data) == Success && items == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+std::string FreeDisplay() {
+    // Far above the numbers the servers of the other tests pick for themselves.
+    for (int n = 4000 + int(getpid() % 1000); n < 6000; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return ":" + std::to_string(n);
+    }
+    return ":5999";
+}
+
+}  // namespace e2e
+
+#endif

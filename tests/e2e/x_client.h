@@ -1,0 +1,65 @@
+// x_client.h - the test's own client of an X server, through Xlib: what the
+// root window shows, windows of "another program", and whether someone holds
+// the keyboard and the pointer.  Everything is measured from outside the
+// program under test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+#include "platform/src/internal/surface.h"
+
+#ifdef TESSALY_HAVE_X11
+#include <X11/Xlib.h>
+
+namespace e2e {
+
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool ok() const { return dpy_ != nullptr; }
+
+    // Paints the bare root (0xRRGGBB): a colour no saver uses shows where
+    // the desktop is uncovered.
+    void PaintRoot(uint32_t colour);
+    // The root window as the screen shows it, every window on it included.
+    plat::Surface Root();
+    // Root pixels of any of the colours given.
+    long Count(std::initializer_list<uint32_t> colours);
+
+    // A window of another program, filled with colour, mapped and raised;
+    // override-redirect ones pass the window manager by.  It listens for
+    // keys and clicks, so that Received can tell whether any reached it.
+    Window Intruder(const plat::Rect& r, uint32_t colour, bool overrideRedirect);
+    // The window asks for the input focus, as a pop-up that wants typing does.
+    void TakeFocus(Window w);
+    // How many key presses and button presses the window got so far.
+    int Received(Window w);
+
+    // Someone else holds the grab: ours is refused.  A grab that succeeds is
+    // let go at once.
+    bool KeyboardHeld();
+    bool PointerHeld();
+    // A window manager has announced itself on the root.
+    bool WindowManagerRuns();
+
+private:
+    Display* dpy_ = nullptr;
+    Window root_ = 0;
+    std::map<Window, int> received_;
+};
+
+// A display number no X server answers on.
+std::string FreeDisplay();
+
+}  // namespace e2e
+
+#endif
