@@ -25,6 +25,7 @@
 #include "../user/cursor.h"
 #include "../user/input.h"
 #include "../user/keyboard.h"
+#include "../user/screen_cover.h"
 #include "../user/task.h"
 #include "../user/timers.h"
 #include "../user/trace.h"
@@ -240,7 +241,7 @@ void Session::Start() {
         if (!entry) return 0;
         return entry(instance, previous, cmd, SW_SHOWNORMAL);
     });
-    s.backend->Cover(!task::Exited() && ProgramCoversScreen());
+    s.backend->Cover(!task::Exited() && user::ProgramCoversScreen());
 }
 
 bool Session::Started() const { return impl_->started; }
@@ -338,10 +339,10 @@ int Session::RunInteractive() {
     Backend& b = *s.backend;
     auto lastPresent = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
     std::vector<InputEvent> events;
-    // The host window follows the saver window as soon as the program has
-    // run: a wake uncovers the host's desktop before the run's teardown and
-    // before the next present.
-    auto followCover = [&b] { b.Cover(!task::Exited() && ProgramCoversScreen()); };
+    // The host window follows the saver window as the windows change
+    // (user::FollowScreenCover); and here too, once the program has run, for
+    // the end of a run whose windows went without a change of layout.
+    auto followCover = [&b] { b.Cover(!task::Exited() && user::ProgramCoversScreen()); };
     for (;;) {
         ServiceModules();
         task::Resume();

@@ -12,8 +12,6 @@ std::string DescribeWindowsJson();
 // The control with this id among the active window's descendants (0: none).
 HWND FindControlOfActive(int controlId);
 void InjectHostEvent(const InputEvent& e);
-// The program shows a top-most pop-up over the whole screen (its saver window).
-bool ProgramCoversScreen();
 // UTF-8 text as the ANSI (code page 1252) bytes it holds; characters the set
 // lacks are dropped.
 std::string AnsiFromUtf8(const std::string& utf8);

@@ -6,6 +6,7 @@
 #include "../kernel/faults.h"
 #include "../kernel/reset.h"
 #include "layout.h"
+#include "screen_cover.h"
 #include "window.h"
 #include "../module/remote_window.h"
 
@@ -81,7 +82,10 @@ void Forget(HWND hwnd) {
 
 std::vector<HWND>& TopLevels() { return R().topLevels; }
 
-void BumpLayout() { ++R().layout; }
+void BumpLayout() {
+    ++R().layout;
+    FollowScreenCover();
+}
 
 std::vector<HWND> AllWindowsInOrder() {
     std::vector<HWND> out;
