@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "../internal/backend.h"
 #include "sdl_backend.h"
@@ -108,6 +109,7 @@ public:
             return false;
         }
         program_ = options.program;
+        owner_ = std::this_thread::get_id();
         g_open = this;
         sdl::HandleXFailures([] {
             if (g_open) g_open->DisplayLost();
@@ -177,6 +179,12 @@ public:
 
     void Cover(bool cover) override {
         if (cover == covering_) return;
+        // The program's thread tells the cover the moment its window shows or
+        // hides.  X takes that from any thread, one at a time, as the task
+        // handover keeps them; SDL's Wayland driver serves a window only on
+        // the thread that pumps its events, so there the driver's own call
+        // after the program's turn does it.
+        if (std::this_thread::get_id() != owner_ && !sdl::OnX()) return;
         covering_ = cover;
         if (cover) StartCover();
         else EndCover();
@@ -397,6 +405,7 @@ private:
     SDL_Rect desktop_{0, 0, 0, 0};         // all the host's monitors
     int scale_ = 1;                        // host pixels per screen pixel
     const ModuleImage* program_ = nullptr; // its bitmaps give the window its icon
+    std::thread::id owner_;                // the thread that opened the display and pumps its events
     bool covering_ = false;                // the program shows its saver window
     bool coverMade_ = false;               // window_ is the cover
     std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
