@@ -9,6 +9,7 @@
 #include "font.h"
 
 #include "font_files.h"
+#include "../kernel/code_page.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -82,19 +83,6 @@ constexpr FaceSpec kFixed{"fixed", "Fixedsys",
                            {"Courier", 14, "X11/75dpi/courR14-ISO8859-1.pcf.gz", 0},
                            {"DejaVu Sans Mono", 0, "truetype/dejavu/DejaVuSansMono.ttf", 12}},
                           0, 0, kWeightNormal, true};
-
-// The system's ANSI set is code page 1252: bytes 0x80-0x9F differ from
-// Latin-1.  0 marks the five codes it leaves undefined.
-constexpr uint16_t kAnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-uint32_t UnicodeOfAnsi(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0) return kAnsiHigh[c - 0x80];
-    return c;
-}
 
 bool FileExists(const std::string& path) {
     struct stat st {};

@@ -14,6 +14,7 @@
 
 #include "../../include/tessaly/harness.h"
 #include "../user/clock.h"
+#include "../kernel/code_page.h"
 #include "session_internal.h"
 
 namespace plat {

@@ -8,6 +8,7 @@
 #include "../user/activation.h"
 #include "../user/cursor.h"
 #include "../user/window.h"
+#include "../kernel/code_page.h"
 #include "session_internal.h"
 
 namespace plat {

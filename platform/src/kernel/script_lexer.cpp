@@ -6,6 +6,8 @@
 // are not UTF-8 stand for themselves.
 #include "script_lexer.h"
 
+#include "code_page.h"
+
 #include <array>
 #include <cstdio>
 
@@ -23,41 +25,6 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// The characters of the system's set at 0x80-0x9F, by their code points;
-// 0 where the set has none.
-constexpr std::array<uint16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// The ANSI byte for a code point, or -1 when the set lacks it.
-int AnsiOf(uint32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    for (size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-// Decodes one UTF-8 sequence at s[0..n); its length, or 0 when s does not start one.
-size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.empty()) return 0;
-    size_t length;
-    if ((b(0) & 0xE0) == 0xC0) { length = 2; cp = b(0) & 0x1F; }
-    else if ((b(0) & 0xF0) == 0xE0) { length = 3; cp = b(0) & 0x0F; }
-    else if ((b(0) & 0xF8) == 0xF0) { length = 4; cp = b(0) & 0x07; }
-    else return 0;
-    if (s.size() < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || cp > 0x10FFFF) return 0;
-    return length;
 }
 
 }  // namespace
@@ -156,7 +123,7 @@ bool ScriptLexer::ReadText(Token& token, std::string& error) {
         uint32_t cp = 0;
         if (static_cast<unsigned char>(c) >= 0x80) {
             if (const size_t n = DecodeUtf8(in_.substr(pos_), cp); n > 0) {
-                const int ansi = AnsiOf(cp);
+                const int ansi = AnsiOfUnicode(cp);
                 if (ansi < 0) return fail("text has a character the system's set lacks");
                 out += static_cast<char>(ansi);
                 pos_ += n;
