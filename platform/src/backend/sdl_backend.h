@@ -29,11 +29,6 @@ SDL_Rect DesktopBounds();
 // keys it had no code for, so that they still count as a key press.
 int VirtualKeyFor(SDL_Keycode key);
 
-// The character the system's own key translation (a US layout) makes of a
-// key press with this Shift and Caps Lock state; -1 when it makes none.
-// Typed host text that matches it is left to that translation.
-int UsCharForKey(int vk, bool shift, bool capsLock);
-
 // Appends the ANSI (code page 1252) bytes of UTF-8 text; characters the
 // set lacks, control characters and malformed sequences are dropped.
 void AppendAnsiFromUtf8(std::string_view utf8, std::vector<uint8_t>& out);

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "../internal/backend.h"
+#include "../kernel/keyboard_layout.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
 #include "backends.h"
@@ -346,8 +347,8 @@ private:
             out.back().vk = sdl::VirtualKeyFor(ev.key.keysym.sym);
             out.back().repeat = ev.key.repeat != 0;
             if (ev.type == SDL_KEYDOWN)
-                lastKeyChar_ = sdl::UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0,
-                                                 (ev.key.keysym.mod & KMOD_CAPS) != 0);
+                lastKeyChar_ = UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0, false,
+                                            (ev.key.keysym.mod & KMOD_CAPS) != 0);
             return;
         case SDL_TEXTINPUT: {
             // The system translates a key press into its character itself;

@@ -8,22 +8,11 @@
 #include <utility>
 
 #include "../../include/system16.h"
+#include "../kernel/keyboard_layout.h"
 
 namespace plat::sdl {
 namespace {
 
-// Punctuation keys of a US layout, by the old system's codes for them.
-constexpr int kVkSemicolon = 0xBA;
-constexpr int kVkEquals = 0xBB;
-constexpr int kVkComma = 0xBC;
-constexpr int kVkMinus = 0xBD;
-constexpr int kVkPeriod = 0xBE;
-constexpr int kVkSlash = 0xBF;
-constexpr int kVkBackquote = 0xC0;
-constexpr int kVkLeftBracket = 0xDB;
-constexpr int kVkBackslash = 0xDC;
-constexpr int kVkRightBracket = 0xDD;
-constexpr int kVkQuote = 0xDE;
 constexpr int kVkNone = 0xFF;
 
 constexpr std::array<std::pair<SDL_Keycode, int>, 60> kKeys{{
@@ -58,37 +47,7 @@ constexpr std::array<std::pair<SDL_Keycode, int>, 60> kKeys{{
     {SDLK_RIGHTBRACKET, kVkRightBracket}, {SDLK_QUOTE, kVkQuote},
 }};
 
-struct Punctuation {
-    int vk;
-    char plain, shifted;
-};
-constexpr Punctuation kPunctuation[] = {
-    {kVkSemicolon, ';', ':'}, {kVkEquals, '=', '+'},      {kVkComma, ',', '<'},
-    {kVkMinus, '-', '_'},     {kVkPeriod, '.', '>'},      {kVkSlash, '/', '?'},
-    {kVkBackquote, '`', '~'}, {kVkLeftBracket, '[', '{'}, {kVkBackslash, '\\', '|'},
-    {kVkRightBracket, ']', '}'}, {kVkQuote, '\'', '"'},
-};
-constexpr char kShiftedDigits[] = ")!@#$%^&*(";
-
 }  // namespace
-
-int UsCharForKey(int vk, bool shift, bool capsLock) {
-    if (vk >= 'A' && vk <= 'Z') return shift != capsLock ? vk : vk - 'A' + 'a';
-    if (vk >= '0' && vk <= '9') return shift ? kShiftedDigits[vk - '0'] : vk;
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
-    }
-    for (const auto& p : kPunctuation)
-        if (p.vk == vk) return shift ? p.shifted : p.plain;
-    return -1;
-}
 
 int VirtualKeyFor(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);

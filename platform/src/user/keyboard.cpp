@@ -1,10 +1,11 @@
-// keyboard.cpp - the key state table, scan codes, and the US layout that
-// TranslateMessage uses to turn key presses into characters.
+// keyboard.cpp - the key state table, scan codes, and the characters that
+// TranslateMessage makes of key presses (by the US layout of the kernel).
 #include "keyboard.h"
 
 #include <array>
 #include <cstring>
 
+#include "../kernel/keyboard_layout.h"
 #include "../kernel/reset.h"
 
 namespace plat::user {
@@ -12,25 +13,6 @@ namespace {
 
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
-
-// Punctuation keys of a US keyboard, by their virtual-key codes.
-constexpr int kVkSemicolon = 0xBA, kVkEquals = 0xBB, kVkComma = 0xBC, kVkMinus = 0xBD, kVkPeriod = 0xBE,
-              kVkSlash = 0xBF, kVkBackquote = 0xC0, kVkLeftBracket = 0xDB, kVkBackslash = 0xDC,
-              kVkRightBracket = 0xDD, kVkQuote = 0xDE;
-
-struct Punct {
-    int vk;
-    char plain;
-    char shifted;
-    int control;    // the control character with Ctrl, -1 for none
-};
-constexpr Punct kPunct[] = {
-    {kVkSemicolon, ';', ':', -1},  {kVkEquals, '=', '+', -1},        {kVkComma, ',', '<', -1},
-    {kVkMinus, '-', '_', 0x1F},    {kVkPeriod, '.', '>', -1},        {kVkSlash, '/', '?', -1},
-    {kVkBackquote, '`', '~', -1},  {kVkLeftBracket, '[', '{', 0x1B}, {kVkBackslash, '\\', '|', 0x1C},
-    {kVkRightBracket, ']', '}', 0x1D}, {kVkQuote, '\'', '"', -1},
-};
-constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
 struct ScanEntry {
     int vk;
@@ -91,59 +73,12 @@ bool IsExtendedKey(int vk) {
 }
 
 int CharForKey(int vk) {
-    bool shift = KeyIsDown(VK_SHIFT);
     bool ctrl = KeyIsDown(VK_CONTROL);
-    bool alt = KeyIsDown(VK_MENU);
-    bool caps = (g_keys[VK_CAPITAL] & kToggled) != 0;
-    if (ctrl && alt) return -1;
-    if (vk >= 'A' && vk <= 'Z') {
-        if (ctrl) return vk - 'A' + 1;
-        return (shift != caps) ? vk : vk - 'A' + 'a';
-    }
-    if (vk >= '0' && vk <= '9') {
-        if (ctrl) return -1;
-        return shift ? kShiftedDigits[vk - '0'] : vk;
-    }
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return ctrl ? 0x0A : 0x0D;
-    case VK_BACK: return ctrl ? 0x7F : 0x08;
-    case VK_TAB: return ctrl ? -1 : 0x09;
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
-    }
-    for (const auto& p : kPunct)
-        if (p.vk == vk) return ctrl ? p.control : (shift ? p.shifted : p.plain);
-    return -1;
+    if (ctrl && KeyIsDown(VK_MENU)) return -1;
+    return UsCharForKey(vk, KeyIsDown(VK_SHIFT), ctrl, (g_keys[VK_CAPITAL] & kToggled) != 0);
 }
 
-bool KeyForChar(BYTE ch, int* vk, bool* shift) {
-    *shift = false;
-    if (ch >= 'a' && ch <= 'z') { *vk = ch - 'a' + 'A'; return true; }
-    if (ch >= 'A' && ch <= 'Z') { *vk = ch; *shift = true; return true; }
-    if (ch >= '0' && ch <= '9') { *vk = ch; return true; }
-    for (int d = 0; d < 10; ++d)
-        if (kShiftedDigits[d] == char(ch)) { *vk = '0' + d; *shift = true; return true; }
-    switch (ch) {
-    case ' ': *vk = VK_SPACE; return true;
-    case '\r': case '\n': *vk = VK_RETURN; return true;
-    case '\b': *vk = VK_BACK; return true;
-    case '\t': *vk = VK_TAB; return true;
-    case 0x1B: *vk = VK_ESCAPE; return true;
-    default: break;
-    }
-    for (const auto& p : kPunct) {
-        if (p.plain == char(ch)) { *vk = p.vk; return true; }
-        if (p.shifted == char(ch)) { *vk = p.vk; *shift = true; return true; }
-    }
-    return false;
-}
+bool KeyForChar(BYTE ch, int* vk, bool* shift) { return UsKeyForChar(ch, vk, shift); }
 
 }  // namespace plat::user
 

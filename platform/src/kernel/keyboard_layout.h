@@ -1,0 +1,28 @@
+// keyboard_layout.h - the US keyboard layout: which characters its keys
+// make.  USER's key translation and the SDL backend (which leaves to that
+// translation the host text a key of this layout makes) both read it here.
+#pragma once
+
+namespace plat {
+
+// The punctuation keys of the layout, by the old system's codes for them.
+inline constexpr int kVkSemicolon = 0xBA;
+inline constexpr int kVkEquals = 0xBB;
+inline constexpr int kVkComma = 0xBC;
+inline constexpr int kVkMinus = 0xBD;
+inline constexpr int kVkPeriod = 0xBE;
+inline constexpr int kVkSlash = 0xBF;
+inline constexpr int kVkBackquote = 0xC0;
+inline constexpr int kVkLeftBracket = 0xDB;
+inline constexpr int kVkBackslash = 0xDC;
+inline constexpr int kVkRightBracket = 0xDD;
+inline constexpr int kVkQuote = 0xDE;
+
+// The character a press of the virtual key makes with this Shift, Ctrl and
+// Caps Lock state (Ctrl makes the control characters); -1 when none.
+int UsCharForKey(int vk, bool shift, bool ctrl, bool capsLock);
+// The key, and whether Shift is needed, that types an ANSI character;
+// false when no key does.
+bool UsKeyForChar(unsigned char ch, int* vk, bool* shift);
+
+}  // namespace plat
