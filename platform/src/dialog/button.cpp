@@ -1,9 +1,8 @@
 // button.cpp - the BUTTON class: push buttons (the default one with its
 // heavier frame), check boxes, radio buttons and group boxes.
-#include <map>
 
-#include "../kernel/reset.h"
 #include "../gdi/system_objects.h"
+#include "../user/window_table.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -24,12 +23,10 @@ struct ButtonState {
     HFONT font = 0;
 };
 
-std::map<HWND, ButtonState>& Buttons() {
-    static std::map<HWND, ButtonState> buttons;
+user::WindowTable<ButtonState>& Buttons() {
+    static user::WindowTable<ButtonState> buttons;
     return buttons;
 }
-void ResetButtons() { Buttons().clear(); }
-ResetHook g_reset(ResetButtons);
 
 DWORD KindOf(HWND hwnd) { return DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
 
@@ -346,9 +343,6 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (lParam) Redraw(hwnd);
         return 0;
     }
-    case WM_NCDESTROY:
-        Buttons().erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

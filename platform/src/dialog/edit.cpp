@@ -4,11 +4,10 @@
 // the parent.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "../kernel/reset.h"
+#include "../user/window_table.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -34,12 +33,10 @@ struct EditState {
     std::vector<int> offsets;  // x of each character boundary of the shown text, from the last paint
 };
 
-std::map<HWND, EditState>& Edits() {
-    static std::map<HWND, EditState> edits;
+user::WindowTable<EditState>& Edits() {
+    static user::WindowTable<EditState> edits;
     return edits;
 }
-void ResetEdits() { Edits().clear(); }
-ResetHook g_reset(ResetEdits);
 
 // The window text the rest of the system sees: a password edit shows only
 // its stars there, so neither the windows dump nor a trace can hold it.
@@ -342,9 +339,6 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETFONT:
         return LRESULT(e.font);
-    case WM_NCDESTROY:
-        Edits().erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

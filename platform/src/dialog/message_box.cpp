@@ -2,12 +2,11 @@
 // memory: the icon, the text broken at line feeds and between words, and a
 // row of buttons; centred on the screen.
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "../kernel/resources.h"
-#include "../kernel/reset.h"
+#include "../user/window_table.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -67,13 +66,11 @@ struct BoxInfo {
     ButtonSet buttons;
     INT defaultId;
 };
-std::map<HWND, BoxInfo>& Boxes() {
-    static std::map<HWND, BoxInfo> boxes;
+user::WindowTable<BoxInfo>& Boxes() {
+    static user::WindowTable<BoxInfo> boxes;
     return boxes;
 }
 BoxInfo g_pendingInfo;
-void ResetBoxes() { Boxes().clear(); }
-ResetHook g_reset(ResetBoxes);
 
 BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
@@ -95,9 +92,6 @@ BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
         if (id) EndDialog(hwnd, id);
         return TRUE;
     }
-    case WM_NCDESTROY:
-        Boxes().erase(hwnd);
-        return FALSE;
     default:
         return FALSE;
     }

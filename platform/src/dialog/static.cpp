@@ -1,9 +1,8 @@
 // static.cpp - the STATIC class: labels (left, centred, right; wrapped at
 // words), icons, and plain rectangles and frames.
-#include <map>
 
-#include "../kernel/reset.h"
 #include "../gdi/system_objects.h"
+#include "../user/window_table.h"
 #include "dialog_internal.h"
 
 namespace plat::dlg {
@@ -14,12 +13,10 @@ struct StaticState {
     HFONT font = 0;
 };
 
-std::map<HWND, StaticState>& Statics() {
-    static std::map<HWND, StaticState> statics;
+user::WindowTable<StaticState>& Statics() {
+    static user::WindowTable<StaticState> statics;
     return statics;
 }
-void ResetStatics() { Statics().clear(); }
-ResetHook g_reset(ResetStatics);
 
 DWORD KindOf(HWND hwnd) { return DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F; }
 
@@ -113,9 +110,6 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_GETFONT:
         return LRESULT(st.font);
-    case WM_NCDESTROY:
-        Statics().erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

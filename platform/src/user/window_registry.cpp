@@ -8,6 +8,7 @@
 #include "layout.h"
 #include "screen_cover.h"
 #include "window.h"
+#include "window_table.h"
 #include "../module/remote_window.h"
 
 namespace plat::user {
@@ -77,7 +78,9 @@ HWND Adopt(std::unique_ptr<Window> window) {
 }
 
 void Forget(HWND hwnd) {
-    if (hwnd) R().table[hwnd].reset();
+    if (!hwnd) return;
+    ForgetWindowState(hwnd);
+    R().table[hwnd].reset();
 }
 
 std::vector<HWND>& TopLevels() { return R().topLevels; }
