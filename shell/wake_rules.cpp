@@ -72,8 +72,10 @@ static LRESULT MouseMoveRules(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return WakeCheck(hwnd, msg, wParam, lParam);
 }
 
-// Moves the cursor a pixel before a button wakes the saver, down-right, or
-// up-left when the screen's corner stops it.
+// Moves the cursor a pixel before a button wakes the saver.  It tries a
+// pixel down and right first; where the screen's corner stops that both
+// ways it goes a pixel up and left instead, and otherwise it ends a pixel
+// up and right of where it was.
 static void NudgeCursor(void)
 {
     POINT before, after;

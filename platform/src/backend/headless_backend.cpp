@@ -10,7 +10,6 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(const BackendOptions& o) : width_(o.width), height_(o.height) {}
-    const char* Name() const override { return "headless"; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void Present(const Surface&, const std::vector<Rect>&) override {}

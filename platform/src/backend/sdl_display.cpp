@@ -118,7 +118,6 @@ public:
         return true;
     }
 
-    const char* Name() const override { return "sdl"; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 

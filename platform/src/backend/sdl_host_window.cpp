@@ -87,7 +87,6 @@ public:
         return true;
     }
 
-    const char* Name() const override { return "host window"; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     bool Ended() const override { return gEndRequested || gHostWindowGone; }

@@ -24,9 +24,6 @@ public:
     // Logical coordinates to surface pixels.
     POINT Map(int x, int y) const;
     Rect MapRect(int left, int top, int right, int bottom) const;
-    // Device coordinates of the DC to surface pixels and back.
-    int SurfaceX(int deviceX) const { return deviceX + target_.originX; }
-    int SurfaceY(int deviceY) const { return deviceY + target_.originY; }
 
     GdiObject* Pen() const { return FindObject(dc_->attrs.pen, ObjectKind::Pen); }
     GdiObject* Brush() const { return FindObject(dc_->attrs.brush, ObjectKind::Brush); }

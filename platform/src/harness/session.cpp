@@ -96,9 +96,6 @@ struct Session::Impl {
 
     Impl(const ModuleImage& i, SessionOptions o) : image(i), options(std::move(o)) {}
 
-    // Virtual clock: time passes up to deadline while the program runs.
-    // Stops early when the program exits or waits with nothing due.
-    // Returns true when it stopped because the time was up.
     // Time passes up to deadline while the program (and any module it
     // started) runs.  Stops early when the program exits, or, asked to, when
     // nothing is due any more.

@@ -38,7 +38,6 @@ inline constexpr int kStatusNoDisplay = 3;
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual const char* Name() const = 0;
     // The screen size the backend settled on (full screen may take the host's).
     virtual int Width() const = 0;
     virtual int Height() const = 0;

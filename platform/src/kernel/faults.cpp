@@ -59,11 +59,6 @@ void ArmFault(Fault fault, FaultPlan plan) {
     Faults().armed[Index(fault)] = Armed{true, plan, 0};
 }
 
-void DisarmFault(Fault fault) {
-    if (Index(fault) >= kFaults) return;
-    Faults().armed[Index(fault)] = Armed{};
-}
-
 void DisarmAllFaults() { Faults().armed = {}; }
 
 int FaultUses(Fault fault) { return Index(fault) < kFaults ? Faults().uses[Index(fault)] : 0; }

@@ -37,7 +37,6 @@ struct FaultPlan {
 };
 
 void ArmFault(Fault fault, FaultPlan plan);
-void DisarmFault(Fault fault);
 void DisarmAllFaults();
 // Uses of the call since the program started (or since ResetFaultCounts).
 int  FaultUses(Fault fault);

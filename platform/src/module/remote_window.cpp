@@ -134,6 +134,4 @@ void FlushRemoteWindows() {
     client->SendDamage(c.hwnd, c.damage.Take());
 }
 
-void ResetRemoteWindows() { ResetHookFn(); }
-
 }  // namespace plat::remote

@@ -23,7 +23,5 @@ HDC  GetDC(HWND hwnd);
 bool ReleaseDC(HWND hwnd, HDC hdc);
 // Sends what the module drew since the last time.
 void FlushRemoteWindows();
-// Forgets the picture and its DCs (the module's system is reset).
-void ResetRemoteWindows();
 
 }  // namespace plat::remote

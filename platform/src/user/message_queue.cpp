@@ -148,7 +148,6 @@ void PurgeQueueOf(HWND hwnd) {
     }
 }
 
-const MSG& LastMessage() { return S().last; }
 
 }  // namespace plat::user
 

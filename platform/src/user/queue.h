@@ -11,7 +11,5 @@ bool QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // A character made by TranslateMessage goes before everything queued.
 void QueueFront(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PurgeQueueOf(HWND hwnd);
-// The message the program retrieved last (GetMessagePos, GetMessageTime).
-const MSG& LastMessage();
 
 }  // namespace plat::user
