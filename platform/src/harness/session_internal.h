@@ -11,6 +11,5 @@ namespace plat {
 std::string DescribeWindowsJson();
 // The control with this id among the active window's descendants (0: none).
 HWND FindControlOfActive(int controlId);
-void InjectHostEvent(const InputEvent& e);
 
 }  // namespace plat

@@ -75,8 +75,9 @@ bool Named(const char* variable) { return !Env(variable).empty(); }
 std::string ChooseDisplay(bool hostWindowWanted) {
     std::string display = Env("TESSALY_DISPLAY");
     if (!display.empty()) {
-        if (display == "sdl" || display == "headless") return display;
-        std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be 'headless' or 'sdl', not '%s'\n", display.c_str());
+        if (plat::FindBackend(display)) return display;
+        std::fprintf(stderr, "tessaly: TESSALY_DISPLAY must be %s, not '%s'\n", plat::BackendNames().c_str(),
+                     display.c_str());
         return "";
     }
     if (!hostWindowWanted && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY") && !Named("SDL_VIDEODRIVER"))
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<plat::Backend> sdl;
-    if (display == "sdl") {
+    if (plat::FindBackend(display)->real) {
         plat::BackendOptions bo;
         bo.width = options.screenWidth;
         bo.height = options.screenHeight;
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
                 return kStatusNoHostWindow;
             }
         }
-        if (!sdl) sdl = plat::MakeSdlBackend(bo, error);
+        if (!sdl) sdl = plat::FindBackend(display)->make(bo, error);
         // A display was asked for: a saver that ran unseen instead would
         // hold the one-copy lock and cover nothing.
         if (!sdl) {

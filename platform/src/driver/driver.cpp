@@ -1,0 +1,256 @@
+// driver.cpp - the run loop, with the clock as its policy.
+#include "driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "../gdi/screen.h"
+#include "../module/modules.h"
+#include "../user/activation.h"
+#include "../user/clock.h"
+#include "../user/input.h"
+#include "../user/keyboard.h"
+#include "../user/screen_cover.h"
+#include "../user/task.h"
+#include "../user/timers.h"
+
+namespace plat::driver {
+namespace {
+
+constexpr int kFrameMs = 16;   // a display is presented at about 60 Hz at most
+constexpr int kSettleRounds = 1000;
+
+// Lets started modules do what is due now; true when one posted to the program.
+bool ServiceModules() {
+    if (!AnyModuleRunning()) return false;
+    return PumpModules(clock::Now());
+}
+
+// The earliest time something is due: a timer or a module's wake.
+std::optional<uint32_t> NextEvent() {
+    auto due = user::NextTimerDue(0, 0, 0);
+    auto wake = AnyModuleRunning() ? NextModuleWake(clock::Now()) : std::nullopt;
+    if (!due) return wake;
+    if (!wake) return due;
+    return std::min(*due, *wake);
+}
+
+// The display's side of a turn: its cover follows the saver window, its
+// damage is presented, its input waited for.
+class Display {
+public:
+    explicit Display(Backend* backend) : b_(backend) {}
+    ~Display() {
+        if (b_) b_->Cover(false);
+    }
+    explicit operator bool() const { return b_ != nullptr; }
+    bool Ended() const { return b_ && b_->Ended(); }
+
+    // The host window follows the saver window as the windows change
+    // (user::FollowScreenCover); and here too, once the program has run,
+    // for the end of a run whose windows went without a change of layout.
+    void FollowCover() {
+        if (b_) b_->Cover(!task::Exited() && user::ProgramCoversScreen());
+    }
+
+    // A polling program is presented at the frame rate, not at every turn.
+    void Present(bool polling) {
+        Screen& screen = TheScreen();
+        auto now = std::chrono::steady_clock::now();
+        if (!b_ || !screen.HasDamage()) return;
+        if (polling && now - lastPresent_ < std::chrono::milliseconds(kFrameMs)) return;
+        b_->Present(screen.surface, screen.TakeDamage());
+        lastPresent_ = now;
+    }
+
+    // Waits up to timeoutMs (-1: no limit) for host input and delivers it.
+    void WaitAndDeliver(int timeoutMs) {
+        // A module at work may post at any moment, which the host's wait
+        // can't see; damage left over is presented soon.
+        if (ModulesBusy() && timeoutMs != 0) timeoutMs = 1;
+        if (TheScreen().HasDamage() && (timeoutMs < 0 || timeoutMs > kFrameMs)) timeoutMs = kFrameMs;
+        events_.clear();
+        if (!b_->PollInput(events_, timeoutMs)) return;
+        for (const InputEvent& e : events_) {
+            Deliver(e);
+            FollowCover();
+            if (task::Exited()) break;
+        }
+    }
+
+private:
+    Backend* b_;
+    std::chrono::steady_clock::time_point lastPresent_ =
+        std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMs);
+    std::vector<InputEvent> events_;
+};
+
+enum class Step { Next, Stop };
+
+// The virtual clock: the program may run its clock from timer to timer up
+// to the deadline, but not past a module's wake (the module must see its
+// moment); when it waits, the clock jumps to what is due next.
+class VirtualClock {
+public:
+    explicit VirtualClock(uint32_t deadline) : deadline_(deadline) {}
+
+    void BeforeTurn(uint32_t now) {
+        uint32_t limit = deadline_;
+        if (AnyModuleRunning())
+            if (auto wake = NextModuleWake(now); wake && *wake < limit) limit = *wake;
+        clock::AllowUntil(std::max(limit, now));
+    }
+
+    Step AfterTurn(uint32_t turnStart, bool polling, bool stopWhenIdle) {
+        if (polling) {
+            // A polling program: time passes with it.
+            if (clock::Now() == turnStart) clock::Advance(1);
+            return clock::Now() >= deadline_ ? Step::Stop : Step::Next;
+        }
+        if (stopWhenIdle && IdleWithoutTimer()) {
+            idleStop_ = true;    // the clock stays where the program left it
+            return Step::Stop;
+        }
+        auto next = NextEvent();
+        if (!next || *next > deadline_) return Step::Stop;
+        clock::AdvanceTo(*next);
+        return Step::Next;
+    }
+
+    void Finish() {
+        if (!idleStop_) {
+            if (!task::Exited()) clock::AdvanceTo(deadline_);
+            ServiceModules();
+        }
+        clock::AllowUntil(clock::Now());
+    }
+
+private:
+    uint32_t deadline_;
+    bool idleStop_ = false;
+};
+
+// The real clock: the loop waits for the next thing due, on the display's
+// input when there is a display, else on the modules or in a sleep.
+class RealClock {
+public:
+    explicit RealClock(std::optional<uint32_t> deadline) : deadline_(deadline) {}
+
+    void BeforeTurn(uint32_t) {}
+
+    Step AfterTurn(bool polling, bool stopWhenIdle, Display& display) {
+        uint32_t now = clock::Now();
+        if (deadline_ && now >= *deadline_) return Step::Stop;
+        if (ServiceModules()) return Step::Next;    // a module posted: the program has work
+        if (polling) {
+            if (display) display.WaitAndDeliver(0);
+            return Step::Next;
+        }
+        if (stopWhenIdle && IdleWithoutTimer()) return Step::Stop;
+        auto next = NextEvent();
+        if (deadline_) next = next ? std::min(*next, *deadline_) : *deadline_;
+        int timeout = !next ? -1 : *next > now ? int(*next - now) : 0;
+        if (display) {
+            display.WaitAndDeliver(timeout);
+        } else if (timeout > 0) {
+            if (AnyModuleRunning()) WaitForModules(timeout);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+        }
+        return Step::Next;
+    }
+
+    void Finish() {}
+
+private:
+    std::optional<uint32_t> deadline_;
+};
+
+// The one loop; Clock is the policy.
+template <class Clock>
+void Loop(Clock& clockPolicy, const RunLimits& limits, Display& display) {
+    for (;;) {
+        uint32_t turnStart = clock::Now();
+        ServiceModules();
+        clockPolicy.BeforeTurn(turnStart);
+        task::Resume();
+        display.FollowCover();
+        if (task::Exited() || display.Ended()) break;
+        bool polling = task::LastWait() == task::Wait::Polling;
+        display.Present(polling);
+        Step step;
+        if constexpr (std::is_same_v<Clock, VirtualClock>)
+            step = clockPolicy.AfterTurn(turnStart, polling, limits.stopWhenIdle);
+        else
+            step = clockPolicy.AfterTurn(polling, limits.stopWhenIdle, display);
+        if (step == Step::Stop) break;
+    }
+    clockPolicy.Finish();
+}
+
+void ApplyInput(const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::Kind::MouseMove: user::InjectMouseMove(e.x, e.y); break;
+    case InputEvent::Kind::ButtonDown: user::InjectButton(e.button, true); break;
+    case InputEvent::Kind::ButtonUp: user::InjectButton(e.button, false); break;
+    case InputEvent::Kind::KeyDown: user::InjectKey(e.vk, true, e.repeat); break;
+    case InputEvent::Kind::KeyUp: user::InjectKey(e.vk, false); break;
+    case InputEvent::Kind::Char: {
+        // Characters a key of the US layout makes come from that key's
+        // press through TranslateMessage; only the others arrive here.
+        int vk = 0;
+        bool shift = false;
+        if (!user::KeyForChar(e.ansi, &vk, &shift)) user::InjectChar(e.ansi);
+        break;
+    }
+    case InputEvent::Kind::FocusLost: user::HostDeactivate(); break;
+    case InputEvent::Kind::FocusGained: user::HostActivate(); break;
+    case InputEvent::Kind::Close: {
+        HWND a = user::ActiveWindowNow();
+        if (a) PostMessage(a, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+bool IdleWithoutTimer() {
+    if (task::LastWait() != task::Wait::Idle || user::NextTimerDue(0, 0, 0).has_value()) return false;
+    return !ModulesBusy() && !NextModuleWake(clock::Now()).has_value();
+}
+
+void Run(const RunLimits& limits) {
+    Display display(limits.display);
+    if (clock::IsReal()) {
+        RealClock real(limits.deadline);
+        Loop(real, limits, display);
+    } else {
+        VirtualClock virtualClock(limits.deadline.value_or(std::numeric_limits<uint32_t>::max()));
+        Loop(virtualClock, limits, display);
+    }
+}
+
+void Settle() {
+    for (int rounds = 0; rounds < kSettleRounds; ++rounds) {
+        ServiceModules();
+        task::Resume();
+        if (task::Exited()) return;
+        if (!ServiceModules()) return;
+    }
+}
+
+void RunInProgram(const std::function<void()>& f) {
+    clock::AllowUntil(clock::Now());
+    ServiceModules();
+    task::RunInProgram(f);
+    if (ServiceModules()) Settle();
+}
+
+void Deliver(const InputEvent& input) {
+    RunInProgram([input] { ApplyInput(input); });
+}
+
+}  // namespace plat::driver
