@@ -11,6 +11,7 @@
 #include "../kernel/reset.h"
 #include "module_client.h"
 #include "shared_surface.h"
+#include "../user/window_kinds.h"
 
 namespace plat::remote {
 namespace {
@@ -133,5 +134,12 @@ void FlushRemoteWindows() {
     if (!client || !c.bitmap || c.damage.empty()) return;
     client->SendDamage(c.hwnd, c.damage.Take());
 }
+
+namespace {
+// The saver's window is a kind of window of USER's registry in this process.
+constexpr user::WindowKind kSaverWindow = {IsRemote,      IsWindow, IsWindowVisible, GetWindowRect,
+                                           GetClientRect, PostMessage, GetDC, ReleaseDC};
+const bool g_kindRegistered = (user::RegisterWindowKind(&kSaverWindow), true);
+}  // namespace
 
 }  // namespace plat::remote

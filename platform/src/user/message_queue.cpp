@@ -17,7 +17,7 @@
 #include "trace.h"
 #include "update.h"
 #include "window.h"
-#include "../module/remote_window.h"
+#include "window_kinds.h"
 
 namespace plat::user {
 namespace {
@@ -155,7 +155,7 @@ using namespace plat::user;
 namespace task = plat::task;
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (plat::remote::IsRemote(hwnd)) return plat::remote::PostMessage(hwnd, message, wParam, lParam);    // a module's saver window
+    if (const WindowKind* k = KindOf(hwnd)) return k->post(hwnd, message, wParam, lParam);    // a module's saver window
     State& s = S();
     if (hwnd != 0 && !Find(hwnd)) return FALSE;     // no such window (or destroyed)
     if (s.posted >= kMaxPosted) return FALSE;        // the queue is full

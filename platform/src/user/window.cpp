@@ -16,7 +16,7 @@
 #include "timers.h"
 #include "update.h"
 #include "window.h"
-#include "../module/remote_window.h"
+#include "window_kinds.h"
 
 namespace plat::user {
 namespace {
@@ -211,7 +211,7 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-    if (plat::remote::IsRemote(hwnd)) return plat::remote::IsWindow(hwnd);    // a module's saver window
+    if (const WindowKind* k = KindOf(hwnd)) return k->isWindow(hwnd);    // a module's saver window
     return Find(hwnd) ? TRUE : FALSE;
 }
 
@@ -247,7 +247,7 @@ BOOL ShowWindow(HWND hwnd, INT command) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-    if (plat::remote::IsRemote(hwnd)) return plat::remote::IsWindowVisible(hwnd);
+    if (const WindowKind* k = KindOf(hwnd)) return k->isVisible(hwnd);
     Window* w = Find(hwnd);
     return (w && IsShown(*w)) ? TRUE : FALSE;
 }

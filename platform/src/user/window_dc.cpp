@@ -7,9 +7,9 @@
 #include "../gdi/objects.h"
 #include "../gdi/window_placement.h"
 #include "../kernel/faults.h"
-#include "../module/remote_window.h"
 #include "layout.h"
 #include "paint.h"
+#include "window_kinds.h"
 
 using namespace plat;
 using namespace plat::gdi;
@@ -41,14 +41,14 @@ const bool g_placementsAnswered = (SetWindowPlacementSource({LayoutVersion, Plac
 
 HDC GetDC(HWND hwnd) {
     if (ShouldFail(Fault::GetDC)) return 0;
-    if (remote::IsRemote(hwnd)) return remote::GetDC(hwnd);    // a module drawing on its saver's window
+    if (const user::WindowKind* k = user::KindOf(hwnd)) return k->getDC(hwnd);    // a module drawing on its saver's window
     return WindowDc(hwnd, DcKind::Client);
 }
 
 HDC GetWindowDC(HWND hwnd) { return WindowDc(hwnd, DcKind::Window); }
 
 INT ReleaseDC(HWND hwnd, HDC hdc) {
-    if (remote::IsRemote(hwnd) && remote::ReleaseDC(hwnd, hdc)) return 1;
+    if (const user::WindowKind* k = user::KindOf(hwnd); k && k->releaseDC(hwnd, hdc)) return 1;
     Dc* dc = FindDc(hdc);
     if (!dc) return 0;
     // Memory DCs go with DeleteDC and paint DCs with EndPaint.

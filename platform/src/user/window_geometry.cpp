@@ -6,7 +6,7 @@
 #include "../gdi/screen.h"
 #include "metrics.h"
 #include "window.h"
-#include "../module/remote_window.h"
+#include "window_kinds.h"
 
 namespace plat {
 
@@ -104,7 +104,7 @@ plat::Rect ScreenBounds() { return plat::TheScreen().surface.bounds(); }
 
 void GetWindowRect(HWND hwnd, LPRECT rect) {
     if (!rect) return;
-    if (plat::remote::IsRemote(hwnd)) return plat::remote::GetWindowRect(hwnd, rect);    // a module's saver window
+    if (const WindowKind* k = KindOf(hwnd)) return k->windowRect(hwnd, rect);    // a module's saver window
     if (hwnd == GetDesktopWindow()) return ToRECT(ScreenBounds(), rect);
     Window* w = Find(hwnd);
     if (!w) return;
@@ -113,7 +113,7 @@ void GetWindowRect(HWND hwnd, LPRECT rect) {
 
 void GetClientRect(HWND hwnd, LPRECT rect) {
     if (!rect) return;
-    if (plat::remote::IsRemote(hwnd)) return plat::remote::GetClientRect(hwnd, rect);
+    if (const WindowKind* k = KindOf(hwnd)) return k->clientRect(hwnd, rect);
     if (hwnd == GetDesktopWindow()) return ToRECT(ScreenBounds(), rect);
     Window* w = Find(hwnd);
     if (!w) return;

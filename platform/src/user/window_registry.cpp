@@ -9,7 +9,7 @@
 #include "screen_cover.h"
 #include "window.h"
 #include "window_table.h"
-#include "../module/remote_window.h"
+#include "window_kinds.h"
 
 namespace plat::user {
 namespace {
@@ -69,7 +69,7 @@ HWND Adopt(std::unique_ptr<Window> window) {
         r.next = HWND(r.next + 1);
         if (r.next == 0) r.next = kFirstHandle;
         // In a module's process the saver's window is taken: its handle names it.
-        if (h == 0 || r.table[h] || remote::IsRemote(h)) continue;
+        if (h == 0 || r.table[h] || KindOf(h)) continue;
         window->hwnd = h;
         r.table[h] = std::move(window);
         return h;
