@@ -52,9 +52,9 @@ constexpr const char* kUsage =
     "  TESSALY_TRACE    a file that receives one line per message\n"
     "\n"
     "Statuses of the host: 2 a variable, word or file it can't use; 3 the\n"
-    "host's window can't be drawn into; headless, 124 when the script has\n"
-    "ended and the program waits, 125 when the script can't be read or one\n"
-    "of its lines can't be carried out.\n"
+    "real display or the host's window can't be opened, or was lost;\n"
+    "headless, 124 when the script has ended and the program waits, 125 when\n"
+    "the script can't be read or one of its lines can't be carried out.\n"
     "\n"
     "See tessaly(1).\n";
 
