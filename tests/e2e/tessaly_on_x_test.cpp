@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "module/module_processes.h"
 #include "xserver.h"
 
 #ifdef TESSALY_HAVE_SDL
@@ -270,6 +271,40 @@ TEST_F(TessalyOnX, OptionsDialogInAWindowWritesPasswordProtected) {
     const std::string ini = e2e::ReadFile(dir_ / "windows" / "control.ini");
     EXPECT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
 }
+
+// Misbehaving modules of our own on a real display: one posts WM_QUIT,
+// WM_CLOSE or SC_CLOSE, one asks for things without pause, one never reads
+// its answers, one never ends the saver, one starts a process that leaves
+// its session.  None uncovers or ends the locked saver, the first key still
+// brings the prompt, the right password ends it with 0, and no process of
+// the module is left, as /proc shows.
+class MisbehavingModuleOnX : public TessalyOnX, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MisbehavingModuleOnX, TheLockedSaverEndsOnlyForTheRightPasswordAndLeavesNoModule) {
+    const fs::path module = dir_ / "c" / "ssquil.ssv";
+    fs::copy_file(fs::path(TESSALY_TEST_MODULES) / GetParam() / "ssquil.ssv", module);
+    WriteFile(dir_ / "windows" / "control.ini",
+              "[ScreenSaver]\r\nPassword=kiC\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+    Start("/s");
+    auto black = [](const plat::Surface& s) { return CountColour(s, 0) > long(s.width) * s.height * 9 / 10; };
+    ASSERT_TRUE(black(ShotWhen(black))) << "stderr: " << Stderr();
+    EXPECT_EQ(ExitStatus(1500), -1) << "the module ended the saver";
+    EXPECT_TRUE(black(x_->Screenshot())) << "the module uncovered the screen";
+
+    ASSERT_EQ(e2e::Xdotool({"key", "shift"}), 0);
+    ASSERT_TRUE(WaitHandled("WM_INITDIALOG", 1, 5000)) << "no password prompt; stderr: " << Stderr();
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abc"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(ExitStatus(kEndMs), 0) << "stderr: " << Stderr();
+    EXPECT_TRUE(e2e::WaitFor([&] { return modtest::Running(module.string()).empty(); }, 2000))
+        << "a process of the module is left";
+    modtest::KillLeftovers(module.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MisbehavingModuleOnX,
+                         ::testing::Values("post_quit", "post_close", "post_sys_close", "flood", "deaf", "echo",
+                                           "forker"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 

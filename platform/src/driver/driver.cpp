@@ -66,19 +66,21 @@ public:
         lastPresent_ = now;
     }
 
-    // Waits up to timeoutMs (-1: no limit) for host input and delivers it.
-    void WaitAndDeliver(int timeoutMs) {
+    // Waits up to timeoutMs (-1: no limit) for host input and delivers it;
+    // true when there was some.
+    bool WaitAndDeliver(int timeoutMs) {
         // A module at work may post at any moment, which the host's wait
         // can't see; damage left over is presented soon.
         if (ModulesBusy() && timeoutMs != 0) timeoutMs = 1;
         if (TheScreen().HasDamage() && (timeoutMs < 0 || timeoutMs > kFrameMs)) timeoutMs = kFrameMs;
         events_.clear();
-        if (!b_->PollInput(events_, timeoutMs)) return;
+        if (!b_->PollInput(events_, timeoutMs)) return false;
         for (const InputEvent& e : events_) {
             Deliver(e);
             FollowCover();
             if (task::Exited()) break;
         }
+        return true;
     }
 
 private:
@@ -144,6 +146,9 @@ public:
     Step AfterTurn(bool polling, bool stopWhenIdle, Display& display) {
         uint32_t now = clock::Now();
         if (deadline_ && now >= *deadline_) return Step::Stop;
+        // What the user did goes before what a module asks: a key or a click
+        // waits behind a module's requests for one moment of them at most.
+        if (display && display.WaitAndDeliver(0)) return Step::Next;
         if (ServiceModules()) return Step::Next;    // a module posted: the program has work
         if (polling) {
             if (display) display.WaitAndDeliver(0);
