@@ -13,7 +13,8 @@
 //                        patch magenta again
 // Tessaly: `tessaly /s` started afresh each time (no password), with its
 // demo module and without (its fallback line).  The peer: xscreensaver in its blank mode,
-// its daemon running, activated with `xscreensaver-command -activate`
+// its daemon running (as nobody when we are root, since it shows a notice at
+// every wake for root), activated with `xscreensaver-command -activate`
 // (that command's start is the launch); it ignores input for a moment after
 // it blanks, so the key comes later than for tessaly.
 #include <benchmark/benchmark.h>
@@ -46,6 +47,9 @@ namespace {
 constexpr int kScreenW = 1920, kScreenH = 1080;
 constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr int kPatch = 8;
+// Between two looks: the X server serves its other clients too (a watcher
+// that asks without pause starves them).
+constexpr auto kLookPause = std::chrono::microseconds(250);
 constexpr int kTessalyRuns = 20;
 constexpr int kPeerRuns = 8;
 constexpr int64_t kGiveUpNs = 10'000'000'000;
@@ -53,13 +57,30 @@ constexpr int kTessalySettleMs = 300;    // covered, then the key
 constexpr int kPeerSettleMs = 3000;      // the peer takes no input right after it blanks
 constexpr const char* kPeer = "/usr/bin/xscreensaver";
 constexpr const char* kPeerCommand = "/usr/bin/xscreensaver-command";
+// The peer refuses to run its hacks as root and then shows a notice at every
+// wake: as root, it runs as nobody.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr uid_t kNobody = 65534;
+
+std::vector<std::string> AsPeerUser(std::vector<std::string> argv) {
+    if (getuid() != 0) return argv;
+    const std::string id = std::to_string(kNobody);
+    argv.insert(argv.begin(), {kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+    return argv;
+}
 
 double Ms(int64_t ns) { return double(ns) / 1e6; }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // This process's environment, with the extra variables set or replaced.
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const std::string name = kv.substr(0, kv.find('=') + 1);
+        bool replaced = false;
+        for (const auto& x : extraEnv) replaced = replaced || x.compare(0, name.size(), name) == 0;
+        if (!replaced) env.push_back(kv);
+    }
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -137,27 +158,40 @@ public:
     bool ok() const { return dpy_ != nullptr; }
 
     void PaintDesktop() {
+        // The pointer away from the patches: a cursor drawn there is no window.
+        XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, kScreenW / 4, kScreenH / 4);
         XSetWindowBackground(dpy_, root_, kMagenta);
         XClearWindow(dpy_, root_);
         XSync(dpy_, True);   // and forget the events so far
     }
 
-    // Magenta pixels in the patches, and of how many.
-    int MagentaInPatches(int* total) {
+    // What the patches show: how many of their pixels are black (the
+    // cover), how many the desktop (magenta, or a saver's dimmed picture of
+    // it), of how many.
+    struct Look {
+        int black = 0, desktop = 0, total = 0;
+        bool covered() const { return total > 0 && black == total; }
+        bool uncovered() const { return total > 0 && desktop == total; }
+    };
+    Look LookAtPatches() {
         const int xs[] = {0, kScreenW - kPatch, kScreenW / 2};
         const int ys[] = {0, kScreenH - kPatch, kScreenH / 2};
-        int magenta = 0, all = 0;
+        Look look;
         for (int i = 0; i < 5; ++i) {
             const int x = i < 4 ? xs[i % 2] : xs[2], y = i < 4 ? ys[i / 2] : ys[2];
             XImage* image = XGetImage(dpy_, root_, x, y, kPatch, kPatch, AllPlanes, ZPixmap);
             if (!image) continue;
             for (int py = 0; py < kPatch; ++py)
-                for (int px = 0; px < kPatch; ++px) magenta += (XGetPixel(image, px, py) & 0xFFFFFF) == kMagenta;
-            all += kPatch * kPatch;
+                for (int px = 0; px < kPatch; ++px) {
+                    const unsigned long v = XGetPixel(image, px, py) & 0xFFFFFF;
+                    const unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                    look.black += v == 0;
+                    look.desktop += r >= 0xC0 && g < 0x40 && b >= 0xC0;
+                }
+            look.total += kPatch * kPatch;
             XDestroyImage(image);
         }
-        *total = all;
-        return magenta;
+        return look;
     }
 
     // Notes the first map of a screen-sized window at the time it is seen.
@@ -172,14 +206,13 @@ public:
         }
     }
 
-    // From start, until no patch is magenta: the map and the cover, in ns
+    // From start, until every patch is black: the map and the cover, in ns
     // after start; false when it never came.
     bool WaitCovered(int64_t start, int64_t* map, int64_t* covered) {
         int64_t mappedAt = 0;
         for (;;) {
             NoteMaps(&mappedAt);
-            int total = 0;
-            if (MagentaInPatches(&total) == 0 && total > 0) {
+            if (LookAtPatches().covered()) {
                 const int64_t now = bench::NowNanos();
                 NoteMaps(&mappedAt);
                 *covered = now - start;
@@ -187,30 +220,22 @@ public:
                 return true;
             }
             if (bench::NowNanos() - start > kGiveUpNs) return false;
+            std::this_thread::sleep_for(kLookPause);
         }
     }
 
-    // A key pressed and released; from the press until every patch is
-    // magenta, in ns; -1 when that never came.
+    // A key tapped (pressed and released at once, as typing does); from the
+    // press until every patch shows the desktop, in ns; -1 when that never
+    // came.
     int64_t KeyToUncovered() {
         const int64_t start = bench::NowNanos();
         XTestFakeKeyEvent(dpy_, key_, True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, key_, False, CurrentTime);
         XFlush(dpy_);
-        bool released = false;
         for (;;) {
-            int total = 0;
-            if (MagentaInPatches(&total) == total && total > 0) {
-                const int64_t took = bench::NowNanos() - start;
-                XTestFakeKeyEvent(dpy_, key_, False, CurrentTime);
-                XSync(dpy_, False);
-                return took;
-            }
-            if (!released && bench::NowNanos() - start > 50'000'000) {
-                XTestFakeKeyEvent(dpy_, key_, False, CurrentTime);
-                XFlush(dpy_);
-                released = true;
-            }
+            if (LookAtPatches().uncovered()) return bench::NowNanos() - start;
             if (bench::NowNanos() - start > kGiveUpNs) return -1;
+            std::this_thread::sleep_for(kLookPause);
         }
     }
 
@@ -299,14 +324,18 @@ void BM_CoverPeerBlank(benchmark::State& state) {
     bench::WriteFile(home.path() + "/.xscreensaver",
                      "mode: blank\nlock: False\nfade: False\nunfade: False\nsplash: False\ntimeout: 1:00:00\n");
     const std::vector<std::string> env{"DISPLAY=" + x.display(), "HOME=" + home.path()};
-    const pid_t daemon = Spawn({kPeer, "-no-splash"}, env);
+    if (getuid() == 0 && (chown(home.path().c_str(), kNobody, kNobody) != 0 ||
+                          chown((home.path() + "/.xscreensaver").c_str(), kNobody, kNobody) != 0))
+        return state.SkipWithError("the peer's home can't be given to nobody");
+    w.PaintDesktop();
+    const pid_t daemon = Spawn(AsPeerUser({kPeer, "-no-splash"}), env);
     std::this_thread::sleep_for(std::chrono::seconds(2));   // up and watching
     Figures f;
     for (auto _ : state) {
         for (int i = 0; i < kPeerRuns; ++i) {
             pid_t command = -1;
             const bool ok = OneRound(w, f, kPeerSettleMs,
-                                     [&] { return Spawn({kPeerCommand, "-activate"}, env); }, &command);
+                                     [&] { return Spawn(AsPeerUser({kPeerCommand, "-activate"}), env); }, &command);
             waitpid(command, nullptr, 0);
             if (!ok) {
                 EndProcess(daemon);

@@ -59,15 +59,26 @@ std::vector<std::string> DriversToTry(std::string& error) {
 bool StartVideo(std::string& error) {
     const std::vector<std::string> drivers = DriversToTry(error);
     if (drivers.empty()) return false;
+    // Without a session bus, D-Bus would start one (dbus-launch, a process
+    // of its own, on the way to the cover) for SDL's input-method and
+    // screen-saver calls, which the saver does without: SDL is told there is
+    // none while it starts.  Called before the program's thread exists.
+    const bool noBus = !Named("DBUS_SESSION_BUS_ADDRESS");
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     std::string reasons;
+    bool started = false;
     for (const std::string& driver : drivers) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            started = true;
+            break;
+        }
         if (!reasons.empty()) reasons += "; ";
         reasons += Described(driver) + ": " + SDL_GetError();
     }
-    error = reasons;
-    return false;
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!started) error = reasons;
+    return started;
 }
 
 bool OnX() {
