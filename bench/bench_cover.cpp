@@ -216,7 +216,8 @@ public:
                 const int64_t now = bench::NowNanos();
                 NoteMaps(&mappedAt);
                 *covered = now - start;
-                *map = mappedAt ? mappedAt - start : *covered;
+                // The map event may be read after the pixels that followed it.
+                *map = mappedAt ? std::min(mappedAt - start, *covered) : *covered;
                 return true;
             }
             if (bench::NowNanos() - start > kGiveUpNs) return false;
