@@ -1,5 +1,5 @@
 // The protected saver on a real X desktop, tried as a user or another
-// program would try to get past it: Alt+Tab, iconify, unmap, other
+// program would try to get past it: Alt+Tab, iconify, unmap, destroy, other
 // programs' windows mapped above it, a click where they stand, a killed
 // window, a dead display, two monitors.  Everything is judged from outside:
 // the root window's pixels against a colour no saver uses (the root is
@@ -144,6 +144,11 @@ TEST_P(SaverHolds, NothingUncoversTheProtectedSaverButThePassword) {
     ASSERT_EQ(e2e::Xdotool({"windowunmap", window}), 0);
     EXPECT_TRUE(StaysCovered()) << "an unmap uncovered the screen";
     EXPECT_TRUE(InputHeld()) << "the grabs were not taken back after an unmap";
+
+    // Another client destroys it: a new one covers the screen and holds the input.
+    ASSERT_EQ(e2e::Xdotool({"windowclose", window}), 0);
+    EXPECT_TRUE(StaysCovered()) << "destroying the saver's window uncovered the screen";
+    EXPECT_TRUE(InputHeld()) << "the input is free once the saver's window was destroyed";
 
     // A pop-up of another program, managed by the window manager if there is one.
     ASSERT_TRUE(e2e::Spawn(foreign_, {"xmessage", "-bg", "green", "-fg", "green", "-geometry", "300x120+100+100",

@@ -148,7 +148,7 @@ public:
         SDL_Event ev;
         for (;;) {
             while (SDL_PollEvent(&ev)) Translate(ev, out);
-            if (covering_ && cover_) cover_->Hold();
+            if (covering_ && cover_) HoldCover();
             if (repaintAll_ && lastScreen_ && window_) Present(*lastScreen_, {});
             if (out.size() > before || timeoutMs == 0) break;
             int wait = -1;
@@ -243,6 +243,21 @@ private:
             SDL_SetWindowMouseGrab(window_, SDL_TRUE);
         }
         WindowMade();
+    }
+
+    // Undoes what other clients did to the cover; one that destroyed the
+    // window gets a new one, with the picture sent again.
+    void HoldCover() {
+        if (cover_->Destroyed()) {
+            std::fprintf(stderr, "tessaly: another client destroyed the saver's window; a new one covers the screen\n");
+            cover_.reset();
+            SDL_DestroyWindow(window_);   // SDL's side of it; the X window is gone already
+            window_ = nullptr;
+            host_ = nullptr;
+            StartCover();
+            return;
+        }
+        cover_->Hold();
     }
 
     // Uncovered at once: the window goes before the run's other teardown.

@@ -62,6 +62,9 @@ public:
         case UnmapNotify:
             if (e.xunmap.window == win_) mapped_ = false;
             return;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == win_) destroyed_ = true;
+            return;
         case MapNotify:
             if (e.xmap.window == win_) grabNow_ = true;   // the grabs ended with the unmap
             else restack_ = true;
@@ -80,7 +83,10 @@ public:
         }
     }
 
+    bool Destroyed() const override { return destroyed_; }
+
     void Hold() override {
+        if (destroyed_) return;
         if (!mapped_) {
             XMapRaised(dpy_, win_);
             mapped_ = true;
@@ -146,6 +152,7 @@ private:
     Window win_;
     Window root_;
     bool mapped_ = true;
+    bool destroyed_ = false;
     bool restack_ = true;
     bool grabNow_ = true;
     Uint32 nextGrab_ = 0;

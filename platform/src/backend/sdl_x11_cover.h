@@ -25,6 +25,8 @@ public:
     virtual void Hold() = 0;
     // The grabs let go and the window unmapped, at once.
     virtual void Release() = 0;
+    // Another client destroyed the window: the display makes a new cover.
+    virtual bool Destroyed() const = 0;
     // How long PollInput may wait between two Holds.
     static constexpr int kHoldPeriodMs = 250;
 };
