@@ -193,6 +193,28 @@ TEST_F(HostWindow, RunsTheDemoModuleInTheWindowAndEndsItOnSigterm) {
     EXPECT_TRUE(Gone(module)) << "the demo module outlived the saver";
 }
 
+// A locker starts one saver per monitor, at once, each in a window of its
+// own: each is a screen of its own, where only one copy runs.
+TEST_F(HostWindow, OneSaverRunsInEachWindow) {
+    const plat::Rect left{0, 0, 400, 300}, right{400, 0, 800, 300};
+    const Window a = MakeWindow(left), b = MakeWindow(right);
+    e2e::Child second, third;
+    Start({"-window-id", std::to_string(a)}, {});
+    std::vector<std::string> env = Environment();
+    ASSERT_TRUE(e2e::Spawn(second, {TESSALY_EXE, "-window-id", std::to_string(b)}, env, "/dev/null"));
+    const plat::Surface shot = ShotWhen([&](const plat::Surface& s) {
+        return SaverPictureIn(s, left) && SaverPictureIn(s, right);
+    });
+    EXPECT_TRUE(SaverPictureIn(shot, left) && SaverPictureIn(shot, right)) << "not a saver in each window";
+    EXPECT_EQ(program_.Wait(0), -1);
+    EXPECT_EQ(second.Wait(0), -1);
+    // A second saver for a window that has one ends at once, as a second copy does.
+    ASSERT_TRUE(e2e::Spawn(third, {TESSALY_EXE, "-window-id", std::to_string(a)}, env, "/dev/null"));
+    EXPECT_EQ(third.Wait(kEndMs), 0);
+    kill(second.pid, SIGTERM);
+    EXPECT_EQ(second.Wait(kEndMs), 0);
+}
+
 TEST_F(HostWindow, RootDrawsOnTheWholeScreen) {
     Start({"-root"}, {"XSCREENSAVER_WINDOW="});
     const plat::Rect all{0, 0, 800, 600};

@@ -33,6 +33,10 @@ struct SessionOptions {
     std::string root;                // drive C:; empty: the windows directory
     bool realClock = false;          // false: the virtual clock
     std::string tracePath;           // TESSALY_TRACE
+    // The screen the run shows on, for the one-copy rule: empty for the
+    // desktop's own; a saver host's window names itself, since a locker
+    // starts one saver per monitor, each in a window of its own.
+    std::string screenScope;
     bool headless = true;            // false: the SDL backend (only the executable does this)
 };
 

@@ -130,7 +130,7 @@ void Session::Start() {
     trace::Open(tracePath);
 
     HINSTANCE instance = RegisterModuleInstance(s.image);
-    s.lock = std::make_unique<InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir);
+    s.lock = std::make_unique<InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir, s.options.screenScope);
     HINSTANCE previous = s.lock->anotherRuns() ? kPreviousInstance : 0;
 
     size_t n = std::min(s.options.commandLine.size(), kCommandLineCapacity - 1);

@@ -28,10 +28,12 @@ HINSTANCE RegisterModuleInstance(const ModuleImage& image);
 const ModuleImage* ImageOf(HINSTANCE instance);
 
 // Another copy of a module runs, in this process or another of the same
-// user with the same Windows directory.  Held while a program runs.
+// user with the same Windows directory and on the same screen (scope: empty
+// for the desktop's own, else the host window's name).  Held while a
+// program runs.
 class InstanceLock {
 public:
-    InstanceLock(const std::string& moduleName, const std::string& windowsDir);
+    InstanceLock(const std::string& moduleName, const std::string& windowsDir, const std::string& scope = "");
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -43,7 +43,7 @@ std::string RuntimeFolder() {
     return dir;
 }
 
-std::string KeyOf(const std::string& moduleName, const std::string& windowsDir) {
+std::string KeyOf(const std::string& moduleName, const std::string& windowsDir, const std::string& scope) {
     std::string dir = windowsDir;
     if (char* real = realpath(windowsDir.c_str(), nullptr)) {
         dir = real;
@@ -58,6 +58,10 @@ std::string KeyOf(const std::string& moduleName, const std::string& windowsDir) 
     for (unsigned char c : moduleName) mix(AnsiUpperChar(c));
     mix(0);
     for (unsigned char c : dir) mix(c);
+    if (!scope.empty()) {
+        mix(0);
+        for (unsigned char c : scope) mix(c);
+    }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
@@ -75,13 +79,13 @@ bool HeldByOther(const std::string& path) {
 
 }  // namespace
 
-InstanceLock::InstanceLock(const std::string& moduleName, const std::string& windowsDir) {
+InstanceLock::InstanceLock(const std::string& moduleName, const std::string& windowsDir, const std::string& scope) {
     const std::string folder = RuntimeFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "tessaly: no private runtime folder; other copies cannot be detected\n");
         return;
     }
-    const std::string key = KeyOf(moduleName, windowsDir);
+    const std::string key = KeyOf(moduleName, windowsDir, scope);
     static unsigned sequence = 0;
     path_ = folder + "/" + key + "-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + kLockSuffix;
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

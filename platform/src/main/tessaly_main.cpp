@@ -31,7 +31,6 @@ namespace {
 
 using plat::host::kStatusBadScript;
 using plat::host::kStatusUsage;
-constexpr int kStatusNoHostWindow = 3;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kMaxScreenSide = 8192;
@@ -107,6 +106,8 @@ int main(int argc, char** argv) {
 
     plat::SessionOptions options;
     options.commandLine = commandLine;
+    if (hostWindow.wanted)
+        options.screenScope = Env("DISPLAY") + (hostWindow.root ? " root" : " " + std::to_string(hostWindow.id));
 
     const std::string display = ChooseDisplay(hostWindow.wanted);
     if (display.empty()) return kStatusUsage;
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
             sdl = plat::MakeHostWindowBackend(hostWindow, bo, error);
             if (!sdl) {
                 std::fprintf(stderr, "tessaly: can't draw into the host's window (%s)\n", error.c_str());
-                return kStatusNoHostWindow;
+                return plat::kStatusNoDisplay;
             }
         }
         if (!sdl) sdl = plat::FindBackend(display)->make(bo, error);
