@@ -9,7 +9,8 @@
 //
 // One Session at a time per process.  The platform's own state is reset
 // when a Session starts; a program's static data is not, so a test runs one
-// Session of a given program per process (ctest runs each test alone).
+// Session of a given program per process (ctest runs each test alone, and
+// a test program run whole runs each test in a child process of its own).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ struct SessionOptions {
     std::string commandLine;         // the program's command line
     int screenWidth = 640;
     int screenHeight = 480;
-    std::string windowsDir;          // empty: a new private temporary folder, removed at the end
+    std::string windowsDir;          // empty: a new private folder under TMPDIR, removed at the end;
+                                     // when it can't be made the Session throws std::runtime_error
     std::string root;                // drive C:; empty: the windows directory
     bool realClock = false;          // false: the virtual clock
     std::string tracePath;           // TESSALY_TRACE

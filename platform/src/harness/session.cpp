@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "../../include/tessaly/harness.h"
@@ -37,12 +39,17 @@ namespace {
 constexpr HINSTANCE kPreviousInstance = 0x0FFE;
 constexpr size_t kCommandLineCapacity = 256;
 
+// A run without a Windows directory of its own would read and write the
+// user's real settings, so a private folder that can't be made ends the
+// Session before anything runs.
 std::string MakeTempWindowsDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessaly-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
-    if (!mkdtemp(buf.data())) return {};
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("can't make the session's private Windows directory " + pattern + ": " +
+                                 std::strerror(errno) + " (check TMPDIR)");
     return std::string(buf.data());
 }
 
