@@ -7,6 +7,9 @@
 //   - the saver window is still shown, unless a prompt held the right
 //     password just before the action that closed it;
 //   - no two password prompts are open at once;
+//   - a system key (Ctrl+Esc, Alt+Tab, Alt+Shift+Tab, Alt+Esc, Alt+F4)
+//     closes neither the prompt nor, except Alt+F4 (its Close is its OK),
+//     the incorrect-password notice;
 //   - while no dialog is open, the program holds no more drawing objects
 //     than it did when it started.
 // Any crash or sanitizer finding fails as well.
@@ -31,11 +34,28 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kMaxActions = 48;
 constexpr int kPasswordEdit = 107;
+constexpr int kDialogIcon = 108;
 constexpr const char* kPassword = "Secret";
 
 const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB, VK_SPACE, VK_BACK, 'A', 'S', VK_F1,
                      VK_F4,     VK_LEFT,   VK_UP,  VK_MENU,  VK_SHIFT, VK_CONTROL};
-const int kControls[] = {1, 2, kPasswordEdit, 108, 103, -1};
+const int kControls[] = {1, 2, kPasswordEdit, kDialogIcon, 103, -1};
+
+// The desktop's keys for switching away from a window or closing it.
+struct SystemKey {
+    int vk;
+    unsigned mods;
+    bool closesNotice;
+};
+const SystemKey kSystemKeys[] = {
+    {VK_ESCAPE, plat::CtrlMod, false},
+    {VK_ESCAPE, plat::CtrlMod | plat::ShiftMod, false},
+    {VK_TAB, plat::AltMod, false},
+    {VK_TAB, plat::AltMod | plat::ShiftMod, false},
+    {VK_ESCAPE, plat::AltMod, false},
+    {VK_ESCAPE, plat::AltMod | plat::ShiftMod, false},
+    {VK_F4, plat::AltMod, true},
+};
 const char kAlphabet[] = "secrtSECRTxy 1";
 
 // The program's own globals hold what the previous run left; each run
@@ -70,6 +90,7 @@ bool HasChild(HWND dlg, int id) { return GetDlgItem(dlg, id) != 0; }
 struct Look {
     bool saverShown = false;
     int prompts = 0;              // top-level windows with the password edit
+    int notices = 0;              // incorrect-password notices while a prompt is open
     bool dialogOpen = false;      // any top-level window beside the saver's
     bool rightTextTyped = false;  // a prompt holds the right password
     int liveObjects = 0;
@@ -83,7 +104,10 @@ Look LookAt(plat::Session& s, const std::string& stored) {
         for (HWND w = GetWindow(SaverWindow, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
             if (w == SaverWindow || !IsWindowVisible(w)) continue;
             look.dialogOpen = true;
-            if (!HasChild(w, kPasswordEdit)) continue;
+            if (!HasChild(w, kPasswordEdit)) {
+                if (HasChild(w, IDOK) && HasChild(w, kDialogIcon)) ++look.notices;   // not a menu
+                continue;
+            }
             ++look.prompts;
             char typed[256] = {};
             GetDlgItemText(w, kPasswordEdit, typed, sizeof typed);
@@ -94,6 +118,7 @@ Look LookAt(plat::Session& s, const std::string& stored) {
         }
         look.liveObjects = plat::LiveGdiObjects();
     });
+    if (look.prompts == 0) look.notices = 0;
     return look;
 }
 
@@ -124,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     for (int action = 1; action <= kMaxActions && at < size && !s.Exited(); ++action) {
         const uint8_t op = next();
-        switch (op % 12) {
+        const SystemKey* systemKey = nullptr;
+        switch (op % 13) {
         case 0: s.Move(next() % kWidth, next() % kHeight); break;
         case 1: {   // a small nudge, within or just past the wake distance
             POINT p{};
@@ -153,11 +179,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 10: s.Deactivate(); break;
         case 11: s.Activate(); break;
+        case 12:
+            systemKey = &kSystemKeys[next() % (sizeof kSystemKeys / sizeof kSystemKeys[0])];
+            s.Key(systemKey->vk, systemKey->mods);
+            break;
         }
         const Look now = LookAt(s, stored);
         if (before.saverShown && !now.saverShown && !before.rightTextTyped)
             Fail("the saver was hidden without the right password", action);
         if (now.prompts > 1) Fail("two password prompts are open", action);
+        if (systemKey && before.prompts == 1 && before.notices == 0 && now.prompts != 1)
+            Fail("a system key closed the password prompt", action);
+        if (systemKey && !systemKey->closesNotice && before.notices == 1 && now.notices != 1)
+            Fail("a system key closed the incorrect-password notice", action);
         if (!s.Exited() && now.saverShown && !now.dialogOpen && now.liveObjects > baseline)
             Fail("drawing objects leaked", action);
         before = now;

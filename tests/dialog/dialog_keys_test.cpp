@@ -83,6 +83,23 @@ TEST_F(DialogTest, EscapeSendsCancelWithNoControl) {
     EXPECT_EQ(last.code, 0);
 }
 
+// Ctrl+Esc is the system's task-list key: neither the key as the user
+// presses it nor an Escape key-down that reaches the dialog while Ctrl is
+// held is Cancel.
+TEST_F(DialogTest, EscapeWithCtrlHeldIsNotCancel) {
+    Start();
+    S().Key(VK_ESCAPE, plat::CtrlMod);
+    EXPECT_FALSE(Ended());
+    S().KeyDown(VK_CONTROL);
+    S().Call([] { PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); });
+    S().KeyUp(VK_CONTROL);
+    EXPECT_FALSE(Ended());
+    EXPECT_TRUE(CommandsFrom(IDCANCEL).empty());
+    S().Key(VK_ESCAPE);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Scenario().result, IDCANCEL);
+}
+
 TEST_F(DialogTest, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
     Scenario().onInit = [](HWND d) { EnableWindow(GetDlgItem(d, kApply), FALSE); };
     Start();

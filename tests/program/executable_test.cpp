@@ -52,6 +52,19 @@ TEST(Executable, SetsAPasswordThroughTheOptionsDialog) {
               124);
 }
 
+// The system's keys leave the prompt with what was typed in it: Enter
+// then ends the saver.  Had one of them cancelled the prompt, Enter would
+// open an empty one and the saver would still run when the script ends.
+TEST(Executable, AScriptsSystemKeysLeaveThePromptUp) {
+    TempFolder windows, root;
+    std::ofstream(windows.path + "/control.ini")
+        << "[Screen Saver.Tessaly]\nPWProtected=1\n[ScreenSaver]\nPassword=" << Scrambled("Secret") << "\n";
+    const std::string script = "key a\ntype Secret\n"
+                               "key alt+Tab\nkey alt+shift+Tab\nkey alt+Escape\nkey alt+F4\nkey ctrl+Escape\n"
+                               "key Enter\n";
+    EXPECT_EQ(RunTessaly("/s", windows.path, script, "TESSALY_ROOT='" + root.path + "'"), 0);
+}
+
 TEST(Executable, TheSaverEndsOnAMoveWithZero) {
     TempFolder windows, root;
     std::string shot = windows.path + "/saver.png";

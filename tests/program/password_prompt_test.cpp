@@ -41,6 +41,18 @@ HWND OpenPrompt(Session& s) {
     return prompt;
 }
 
+// A protected saver started, woken, and answered wrong: the notice is up.
+HWND OpenNotice(Session& s) {
+    WriteIni(s, ProtectedIni("Secret"));
+    s.Start();
+    HWND prompt = OpenPrompt(s);
+    s.Type("nope");
+    s.Key(VK_RETURN);
+    HWND notice = s.ActiveWindow();
+    EXPECT_NE(notice, prompt);
+    return notice;
+}
+
 struct AnswerCase {
     const char* name;
     std::string stored;     // plain; empty: no password stored
@@ -149,15 +161,62 @@ TEST(Prompt, HoldsOnWhileItWaits) {
     EXPECT_EQ(s.ExitCode(), 0);
 }
 
-TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
+// The keys that switch away from or close a window on the desktop.
+struct SystemKeyCase {
+    const char* name;
+    int vk;
+    unsigned mods;
+    bool endsNotice;    // the notice takes Close as its OK
+};
+
+class SystemKey : public ::testing::TestWithParam<SystemKeyCase> {};
+
+TEST_P(SystemKey, LeavesThePromptWaiting) {
+    const SystemKeyCase& c = GetParam();
     Session s(SaverImage(), Options("/s"));
     WriteIni(s, ProtectedIni("Secret"));
     s.Start();
     HWND prompt = OpenPrompt(s);
-    s.Type("nope");
+    s.Type("Secret");
+    s.Key(c.vk, c.mods);
+    EXPECT_EQ(s.ActiveWindow(), prompt);
+    EXPECT_TRUE(Visible(s, prompt));
+    EXPECT_EQ(ItemText(s, prompt, 107), "Secret");
     s.Key(VK_RETURN);
-    HWND notice = s.ActiveWindow();
-    ASSERT_NE(notice, prompt);
+    ASSERT_TRUE(s.RunUntilExit());
+    EXPECT_EQ(s.ExitCode(), 0);
+}
+
+TEST_P(SystemKey, LeavesTheNoticeUpUnlessItCloses) {
+    const SystemKeyCase& c = GetParam();
+    Session s(SaverImage(), Options("/s"));
+    HWND notice = OpenNotice(s);
+    s.Key(c.vk, c.mods);
+    if (c.endsNotice) {
+        EXPECT_EQ(s.ActiveWindow(), SaverWindow);
+    } else {
+        EXPECT_EQ(s.ActiveWindow(), notice);
+        EXPECT_TRUE(Visible(s, notice));
+        EXPECT_TRUE(NoticeOpen);
+    }
+    EXPECT_TRUE(Visible(s, SaverWindow));
+    EXPECT_FALSE(s.Exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SystemKey,
+                         ::testing::Values(SystemKeyCase{"CtrlEscape", VK_ESCAPE, plat::CtrlMod, false},
+                                           SystemKeyCase{"AltTab", VK_TAB, plat::AltMod, false},
+                                           SystemKeyCase{"AltShiftTab", VK_TAB, plat::AltMod | plat::ShiftMod, false},
+                                           SystemKeyCase{"AltEscape", VK_ESCAPE, plat::AltMod, false},
+                                           SystemKeyCase{"AltF4", VK_F4, plat::AltMod, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
+    Session s(SaverImage(), Options("/s"));
+    HWND notice = OpenNotice(s);
+    HWND prompt = 0;
+    s.Call([&] { prompt = GetWindow(notice, GW_OWNER); });
+    ASSERT_NE(prompt, HWND(0));
     EXPECT_EQ(TextOf(s, notice), "");
     HICON icon = 0, hand = 0;
     s.Call([&] {

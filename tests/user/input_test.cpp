@@ -348,6 +348,51 @@ TEST(Chars, TypedTextArrivesAsKeysAndCharsInOrder) {
     EXPECT_EQ(seq, expected);
 }
 
+struct SystemKeyCase {
+    const char* name;
+    int vk;
+    unsigned mods;
+    WPARAM command;
+    bool keyDownSeen;      // the focus sees the key go down
+};
+
+class SystemKeys : public ::testing::TestWithParam<SystemKeyCase> {};
+
+// The command goes to the active window, whichever of its children has the focus.
+TEST_P(SystemKeys, BecomeTheOldSystemCommandsOfTheActiveWindow) {
+    const SystemKeyCase& c = GetParam();
+    HWND top = 0, child = 0;
+    P().main = [&](HINSTANCE) -> std::optional<INT> {
+        top = FullScreen();
+        child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 10, 10, 100, 20, top);
+        SetFocus(child);
+        return std::nullopt;
+    };
+    Session s(Image(), Options());
+    s.Start();
+    s.Key(c.vk, c.mods);
+    auto cmds = Of(WM_SYSCOMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].hwnd, top);
+    EXPECT_EQ(cmds[0].wParam, c.command);
+    bool downSeen = false;
+    for (UINT m : {WM_KEYDOWN, WM_SYSKEYDOWN})
+        for (const auto& e : Of(m))
+            if (e.wParam == WPARAM(c.vk)) downSeen = true;
+    EXPECT_EQ(downSeen, c.keyDownSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemKeys,
+    ::testing::Values(SystemKeyCase{"CtrlEscape", VK_ESCAPE, plat::CtrlMod, SC_TASKLIST, false},
+                      SystemKeyCase{"CtrlShiftEscape", VK_ESCAPE, plat::CtrlMod | plat::ShiftMod, SC_TASKLIST, false},
+                      SystemKeyCase{"AltTab", VK_TAB, plat::AltMod, SC_NEXTWINDOW, true},
+                      SystemKeyCase{"AltShiftTab", VK_TAB, plat::AltMod | plat::ShiftMod, SC_PREVWINDOW, true},
+                      SystemKeyCase{"AltEscape", VK_ESCAPE, plat::AltMod, SC_NEXTWINDOW, true},
+                      SystemKeyCase{"AltShiftEscape", VK_ESCAPE, plat::AltMod | plat::ShiftMod, SC_PREVWINDOW, true},
+                      SystemKeyCase{"AltF4", VK_F4, plat::AltMod, SC_CLOSE, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DefaultProcessing, AltF4ClosesThroughTheSystemCommand) {
     HWND hwnd = 0;
     bool closeAllowed = false;

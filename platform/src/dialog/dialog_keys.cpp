@@ -182,6 +182,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
             PressDefault(dialog);
             return TRUE;
         case VK_ESCAPE: {
+            if (GetKeyState(VK_CONTROL) < 0) break;   // Ctrl+Esc is the system's, never Cancel
             HWND cancel = GetDlgItem(dialog, IDCANCEL);
             if (cancel && !IsWindowEnabled(cancel)) {
                 MessageBeep(0);

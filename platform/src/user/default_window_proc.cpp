@@ -26,19 +26,11 @@ LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
     if (!AltIn(lParam)) return kHandled;
     if (vk == VK_F4) {
         SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (vk == VK_TAB) {
+    } else if (vk == VK_TAB || vk == VK_ESCAPE) {
         SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, KeyIsDown(VK_SHIFT) ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
-    } else if (vk == VK_ESCAPE && KeyIsDown(VK_CONTROL)) {
-        SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_TASKLIST, 0);
     } else if (vk == VK_SPACE) {
         SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
     }
-    return kHandled;
-}
-
-LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
-    if (vk == VK_ESCAPE && KeyIsDown(VK_CONTROL))
-        SendMessage(TopLevel(hwnd), WM_SYSCOMMAND, SC_TASKLIST, 0);
     return kHandled;
 }
 
@@ -127,7 +119,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return OnHitTest(hwnd, lParam);
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
-    case WM_KEYDOWN: return OnKeyDown(hwnd, wParam);
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
     case WM_NCLBUTTONDOWN:
         // A press on the system-menu box opens the menu.

@@ -162,6 +162,13 @@ void InjectKey(int vk, bool down, bool repeat) {
     bool alt = KeyIsDown(VK_MENU);
     bool ctrl = KeyIsDown(VK_CONTROL);
     if (!down) SetKeyDown(vk, false);
+    // Ctrl+Esc is the system's task-list key: the active window gets the
+    // command, and no window sees the key go down.
+    if (down && vk == VK_ESCAPE && ctrl && !alt) {
+        if (HWND active = ActiveWindowNow(); active && Find(active))
+            QueueInput(active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+        return;
+    }
     HWND target = FocusWindowNow();
     bool sys = (alt && !ctrl) || vk == VK_MENU || vk == VK_F10;
     if (target) {
