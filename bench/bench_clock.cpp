@@ -10,7 +10,6 @@
 // when there is a display, on SDL: CPU time of all its threads over a few
 // seconds after its start-up, and of its whole life.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -116,23 +115,6 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
     state.counters["cpu_pct_of_core"] = 100.0 * double(cpuUs) * 1000.0 / double(wallNs);
 }
 
-// CPU time used so far by every thread of a process, in nanoseconds (the
-// scheduler's own account, finer than getrusage's ticks); -1 when gone.
-int64_t ProcessCpuNanos(pid_t pid) {
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
-    int64_t total = 0;
-    while (const dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
-        int64_t onCpu = 0;
-        if (in >> onCpu) total += onCpu;
-    }
-    closedir(d);
-    return total;
-}
-
 struct ExeRun {
     double steadyPct = -1;    // over the steady window, start-up left out
     double lifePct = -1;      // over the whole life, by getrusage of the child
@@ -162,9 +144,9 @@ ExeRun RunExecutable(const std::string& display, const std::string& windowsDir) 
         _exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
-    const int64_t cpu0 = ProcessCpuNanos(child), w0 = bench::NowNanos();
+    const int64_t cpu0 = bench::ProcessCpuNanos(child), w0 = bench::NowNanos();
     std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-    const int64_t cpu1 = ProcessCpuNanos(child), w1 = bench::NowNanos();
+    const int64_t cpu1 = bench::ProcessCpuNanos(child), w1 = bench::NowNanos();
     if (cpu0 >= 0 && cpu1 >= 0) run.steadyPct = 100.0 * double(cpu1 - cpu0) / double(w1 - w0);
     if (display == "sdl") kill(child, SIGTERM);    // on a real display it would wait for real input
     waitpid(child, &run.status, 0);

@@ -35,6 +35,10 @@ int64_t ProcessCpuMicros();
 // Wall clock in nanoseconds (steady).
 int64_t NowNanos();
 
+// CPU time used so far by every thread of a process, in nanoseconds (the
+// scheduler's own account, finer than getrusage's ticks); -1 when gone.
+int64_t ProcessCpuNanos(int pid);
+
 // Whether a display for the SDL backend is there; why not in reason.
 bool HaveDisplay(std::string& reason);
 

@@ -60,8 +60,14 @@ void Painter::FillSpan(int y, int x0, int x1, uint32_t pixel) {
 }
 
 void Painter::FillRect(const Rect& r, uint32_t pixel) {
-    Rect c = Intersect(r, bounds_);
-    for (int y = c.top; y < c.bottom; ++y) FillSpan(y, c.left, c.right, pixel);
+    // The clip rectangles are disjoint: each part is filled, and touched, once.
+    for (const Rect& c : clip_) {
+        const Rect part = Intersect(r, c);
+        if (part.empty()) continue;
+        for (int y = part.top; y < part.bottom; ++y)
+            std::fill(surface_.row(y) + part.left, surface_.row(y) + part.right, pixel);
+        Touch(part);
+    }
 }
 
 void Painter::XorRect(const Rect& r, uint32_t mask) {

@@ -15,10 +15,10 @@ namespace plat {
 class DamageRegion {
 public:
     // What one more rectangle costs whoever copies or sends them, counted
-    // in pixels: a rectangle that would cover fewer extra pixels than this
-    // by taking in a new one does so; else the new one stays a rectangle of
-    // its own.
-    static constexpr int64_t kBoxCost = 4096;
+    // in pixels (a few short rows of a copy, a request to the host): a
+    // rectangle that would take in fewer extra pixels than this by growing
+    // over a new one does so; else the new one stays a rectangle of its own.
+    static constexpr int64_t kBoxCost = 256;
     // A new rectangle is compared with this many of the latest only: drawing
     // goes on where it was, and the list stays cheap to grow.
     static constexpr size_t kLookBack = 8;

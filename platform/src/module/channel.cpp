@@ -25,6 +25,7 @@ Channel& Channel::operator=(Channel&& o) noexcept {
         Close();
         fd_ = o.fd_;
         received_ = o.received_;
+        room_ = std::move(o.room_);
         o.fd_ = o.received_ = -1;
     }
     return *this;
@@ -121,10 +122,12 @@ Channel::Status Channel::Receive(std::vector<uint8_t>& message, int timeoutMs) {
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) break;
         if (r == 0) return Status::Timeout;
-        // One byte more than allowed tells an oversized message from a full one.
-        message.resize(kMaxMessage + 1);
+        // One byte more than allowed tells an oversized message from a full
+        // one.  The room is kept between messages and never cleared: a
+        // message is copied out at its own length.
+        if (!room_) room_ = std::make_unique<uint8_t[]>(kMaxMessage + 1);
         DropFd();
-        iovec iov{message.data(), message.size()};
+        iovec iov{room_.get(), kMaxMessage + 1};
         // Room for a few descriptors, so that a peer sending more than one is seen doing it.
         alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
         msghdr msg{};
@@ -136,7 +139,7 @@ Channel::Status Channel::Receive(std::vector<uint8_t>& message, int timeoutMs) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n > 0 && !KeepFds(msg)) break;
         if (n <= 0 || size_t(n) > kMaxMessage) break;
-        message.resize(size_t(n));
+        message.assign(room_.get(), room_.get() + n);
         return Status::Message;
     }
     Close();

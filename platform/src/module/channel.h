@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat::module {
@@ -16,7 +17,9 @@ public:
     Channel() = default;
     explicit Channel(int fd) : fd_(fd) {}
     ~Channel();
-    Channel(Channel&& o) noexcept : fd_(o.fd_), received_(o.received_) { o.fd_ = o.received_ = -1; }
+    Channel(Channel&& o) noexcept : fd_(o.fd_), received_(o.received_), room_(std::move(o.room_)) {
+        o.fd_ = o.received_ = -1;
+    }
     Channel& operator=(Channel&& o) noexcept;
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -47,6 +50,7 @@ private:
 
     int fd_ = -1;
     int received_ = -1;    // a descriptor that came with the last message
+    std::unique_ptr<uint8_t[]> room_;    // where messages are received
 };
 
 // Milliseconds of a monotonic clock, for the bounded real-time waits.

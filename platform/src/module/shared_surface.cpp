@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "protocol.h"
 
 namespace plat::module {
@@ -16,6 +19,19 @@ namespace {
 constexpr int kRequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 uint64_t g_moduleFrames = 0;
+
+// At the end of a saver's run, the module frames it took go to the file
+// TESSALY_STATS names (for bench/; a module's process never has it).
+struct StatsAtExit {
+    ~StatsAtExit() {
+        const char* path = std::getenv("TESSALY_STATS");
+        if (!path || !*path) return;
+        if (FILE* f = std::fopen(path, "w")) {
+            std::fprintf(f, "module_frames %llu\n", static_cast<unsigned long long>(g_moduleFrames));
+            std::fclose(f);
+        }
+    }
+} g_statsAtExit;
 
 uint32_t* Map(int fd, size_t bytes, int protection) {
     void* p = mmap(nullptr, bytes, protection, MAP_SHARED, fd, 0);

@@ -14,6 +14,9 @@ namespace {
 constexpr UINT kMinPeriod = 1;
 constexpr UINT kMaxPeriod = 1000;
 constexpr uint32_t kRealRepeatsBeforeYield = 2;   // unchanged reads in a row before the clock read sleeps
+// A wait predicted to end further off than this is not slept through in
+// one go (a program whose pace changed).
+constexpr uint32_t kMaxPredictedSleepMs = 100;
 
 struct State {
     bool real = false;
@@ -23,6 +26,13 @@ struct State {
     uint64_t lastReadHandovers = ~uint64_t{0};
     uint32_t lastReal = ~uint32_t{0};
     uint32_t realRepeats = 0;               // reads in a row that found lastReal again
+    // Busy waits of the real clock: a run of reads between two handovers
+    // of the task is one wait; the last value of each of the last two, and
+    // how far apart the two were.
+    uint64_t spinHandovers = ~uint64_t{0};
+    uint32_t spinEnd = 0;
+    uint32_t spinPeriod = 0;
+    bool spinSteady = false;                // the last two waits were spinPeriod apart
 };
 
 State& S() {
@@ -33,6 +43,19 @@ State& S() {
 uint32_t RealNow() {
     auto d = std::chrono::steady_clock::now() - S().start;
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// At the first read after a handover, the reads before it were one wait,
+// which ended at the last value read.
+void NoteSpin(State& s) {
+    const uint64_t h = task::Handovers();
+    if (h == s.spinHandovers) return;
+    s.spinHandovers = h;
+    if (s.lastReal == ~uint32_t{0}) return;
+    const uint32_t period = s.lastReal - s.spinEnd;
+    s.spinSteady = period == s.spinPeriod && period > 0;
+    s.spinPeriod = period;
+    s.spinEnd = s.lastReal;
 }
 
 void ResetClockHook() { Reset(S().real); }
@@ -49,6 +72,10 @@ void Reset(bool real) {
     s.lastReadHandovers = ~uint64_t{0};
     s.lastReal = ~uint32_t{0};
     s.realRepeats = 0;
+    s.spinHandovers = ~uint64_t{0};
+    s.spinEnd = 0;
+    s.spinPeriod = 0;
+    s.spinSteady = false;
 }
 
 // steady_clock is the host's CLOCK_MONOTONIC.
@@ -72,12 +99,18 @@ uint32_t ProgramRead() {
         // One repeat is let through at once: a wait loop reads the clock
         // again right after the reading that ended it (to keep it), and
         // sleeping there would make each of its waits a millisecond late.
+        // A wait that keeps the pace of the waits before it (a frame wait:
+        // the program reads until the clock is a frame past its last frame)
+        // ends where they did, a period on: it sleeps there in one go.
+        NoteSpin(s);
         uint32_t t = RealNow();
         if (t != s.lastReal) {
             s.realRepeats = 0;
         } else if (++s.realRepeats >= kRealRepeatsBeforeYield) {
-            auto next = s.start + std::chrono::milliseconds(uint64_t(t) + 1);
-            std::this_thread::sleep_until(next);
+            uint32_t until = t + 1;
+            const uint32_t due = s.spinEnd + s.spinPeriod;
+            if (s.spinSteady && int32_t(due - until) > 0 && due - until < kMaxPredictedSleepMs) until = due;
+            std::this_thread::sleep_until(s.start + std::chrono::milliseconds(uint64_t(until)));
             t = RealNow();
             s.realRepeats = 0;
         }

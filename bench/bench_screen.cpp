@@ -1,0 +1,328 @@
+// bench_screen.cpp - what a running saver costs on a real X server, seen
+// from outside: the `tessaly` executable in saver mode with the sample
+// module, the same with no module (the fallback line), and a peer's tile
+// animation (xscreensaver's popsquares, on the root window), each on a
+// private Xvfb of the screen size measured.
+//
+// CPU: the whole process tree of the saver (its module included) and the
+// X server, from /proc (schedstat of every thread), over kRunMs after
+// kWarmUpMs of start-up.  Frames shown: counted at the X server, by a
+// damage watcher on the root window; the changes of one frame come within
+// a few milliseconds, so damage reports closer together than kFrameGapMs
+// are one frame, and the damaged area is what changed on the screen.
+// Frames drawn: the module frames the saver took (TESSALY_STATS).  Memory:
+// RSS and PSS of the saver's tree (PSS counts a shared page once, split
+// among the processes mapping it).
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+
+namespace {
+
+constexpr int kWarmUpMs = 2000;
+constexpr int kRunMs = 5000;
+constexpr int kFrameGapMs = 4;
+constexpr const char* kPeer = "/usr/libexec/xscreensaver/popsquares";
+
+enum class Who { Sample, Fallback, Peer };
+
+struct Size {
+    int width, height;
+};
+
+// --- processes ---------------------------------------------------------------
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+// A private X server of the size measured; its display number, or -1.
+int StartXvfb(Size size, pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *pid = fork();
+    if (*pid == 0) {
+        close(fds[0]);
+        const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+        const std::string fd = std::to_string(fds[1]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char text[16] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    int number = -1;
+    if (poll(&p, 1, 10000) > 0 && read(fds[0], text, sizeof text - 1) > 0) number = std::atoi(text);
+    close(fds[0]);
+    return number;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The process and every process under it.
+std::vector<pid_t> Tree(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;
+    if (DIR* d = opendir("/proc")) {
+        while (const dirent* e = readdir(d)) {
+            pid_t pid = std::atoi(e->d_name);
+            if (pid <= 0) continue;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(in, line);
+            size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state;
+            pid_t ppid;
+            if (rest >> state >> ppid) parents.emplace_back(pid, ppid);
+        }
+        closedir(d);
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); i++)
+        for (auto [pid, ppid] : parents)
+            if (ppid == tree[i]) tree.push_back(pid);
+    return tree;
+}
+
+// Nanoseconds on a CPU of all threads of the processes.
+int64_t CpuNanos(const std::vector<pid_t>& pids) {
+    int64_t total = 0;
+    for (pid_t pid : pids) total += std::max<int64_t>(0, bench::ProcessCpuNanos(pid));
+    return total;
+}
+
+// kB of a field of /proc/PID/FILE ("VmRSS:" of status, "Pss:" of smaps_rollup).
+int64_t KbOf(pid_t pid, const char* file, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size(), field) == 0) return std::atoll(line.c_str() + field.size());
+    return 0;
+}
+
+// --- frames at the X server -------------------------------------------------
+
+class FrameCounter {
+public:
+    explicit FrameCounter(int display) : name_(":" + std::to_string(display)) {}
+    ~FrameCounter() { Finish(); }
+    // Stops watching and closes the connection (before the server ends).
+    void Finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Start() {
+        // A busy machine may take a moment to let a new server's first client in.
+        for (int i = 0; i < 20 && !dpy_; i++) {
+            dpy_ = XOpenDisplay(name_.c_str());
+            if (!dpy_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!dpy_) return false;
+        int error;
+        if (!XDamageQueryExtension(dpy_, &eventBase_, &error) || !XFixesQueryExtension(dpy_, &error, &error))
+            return false;
+        damage_ = XDamageCreate(dpy_, DefaultRootWindow(dpy_), XDamageReportNonEmpty);
+        region_ = XFixesCreateRegion(dpy_, nullptr, 0);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+    // Frames and pixels since the start.
+    int64_t frames() const { return frames_; }
+    int64_t pixels() const { return pixels_; }
+    // Moves the pointer across the screen: input that wakes a saver.
+    void Nudge() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        XWarpPointer(dpy_, None, DefaultRootWindow(dpy_), 0, 0, 0, 0, 10, 10);
+        XWarpPointer(dpy_, None, DefaultRootWindow(dpy_), 0, 0, 0, 0, 300, 300);
+        XFlush(dpy_);
+    }
+
+private:
+    void Run() {
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        while (!stop_) {
+            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&p, 1, 20);
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (XPending(dpy_)) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type != eventBase_ + XDamageNotify) continue;
+                XDamageSubtract(dpy_, damage_, None, region_);
+                int count = 0;
+                XRectangle* rects = XFixesFetchRegion(dpy_, region_, &count);
+                int64_t area = 0;
+                for (int i = 0; i < count; i++) area += int64_t(rects[i].width) * rects[i].height;
+                if (rects) XFree(rects);
+                auto now = std::chrono::steady_clock::now();
+                if (now - last >= std::chrono::milliseconds(kFrameGapMs)) frames_++;
+                pixels_ += area;
+                last = now;
+            }
+        }
+        XCloseDisplay(dpy_);
+    }
+
+    std::string name_;
+    Display* dpy_ = nullptr;
+    int eventBase_ = 0;
+    Damage damage_ = 0;
+    XserverRegion region_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> frames_{0}, pixels_{0};
+};
+
+// --- one case ---------------------------------------------------------------
+
+std::string TessalyPath() {
+    const char* v = std::getenv("BENCH_TESSALY");    // another build's, to compare
+    return v && *v ? v : TESSALY_EXE;
+}
+
+int64_t ModuleFrames(const std::string& statsFile) {
+    std::ifstream in(statsFile);
+    std::string key;
+    int64_t value = -1;
+    while (in >> key >> value)
+        if (key == "module_frames") return value;
+    return -1;
+}
+
+void BM_Screen(benchmark::State& state, Who who, Size size) {
+    if (who == Who::Peer && access(kPeer, X_OK) != 0) return state.SkipWithError("no popsquares (xscreensaver-data)");
+    pid_t xvfb = -1;
+    const int display = StartXvfb(size, &xvfb);
+    if (display < 0) {
+        Stop(xvfb);
+        return state.SkipWithError("no Xvfb");
+    }
+    bench::TempDir dir;
+    const std::string stats = dir.path() + "/stats";
+    std::vector<std::string> env = {"DISPLAY=:" + std::to_string(display)};
+    std::vector<std::string> argv;
+    if (who == Who::Peer) {
+        argv = {kPeer, "-root"};
+    } else {
+        argv = {TessalyPath(), "/s"};
+        env.insert(env.end(), {"TESSALY_DISPLAY=sdl", "TESSALY_CLOCK=real", "TESSALY_WINDIR=" + dir.path(),
+                               "TESSALY_STATS=" + stats});
+        // Drive C: in the private folder: no module there, the fallback line.
+        if (who == Who::Fallback) env.push_back("TESSALY_ROOT=" + dir.path());
+    }
+    FrameCounter counter(display);
+    if (!counter.Start()) {
+        counter.Finish();
+        Stop(xvfb);
+        return state.SkipWithError("no damage extension on the X server");
+    }
+    const pid_t saver = Spawn(argv, env);
+    double cpuPct = 0, xPct = 0, shown = 0, changed = 0, rssMb = 0, pssMb = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
+        const std::vector<pid_t> tree = Tree(saver);
+        const int64_t c0 = CpuNanos(tree), x0 = CpuNanos({xvfb}), t0 = bench::NowNanos();
+        const int64_t f0 = counter.frames(), p0 = counter.pixels();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
+        const int64_t c1 = CpuNanos(tree), x1 = CpuNanos({xvfb}), t1 = bench::NowNanos();
+        const int64_t f1 = counter.frames(), p1 = counter.pixels();
+        cpuPct = 100.0 * double(c1 - c0) / double(t1 - t0);
+        xPct = 100.0 * double(x1 - x0) / double(t1 - t0);
+        shown = double(f1 - f0) * 1e9 / double(t1 - t0);
+        changed = double(p1 - p0) * 1e9 / double(t1 - t0);
+        for (pid_t pid : tree) {
+            rssMb += double(KbOf(pid, "status", "VmRSS:")) / 1024.0;
+            pssMb += double(KbOf(pid, "smaps_rollup", "Pss:")) / 1024.0;
+        }
+        state.counters["module_processes"] = double(tree.size() - 1);
+    }
+    // A saver ends on a mouse movement and writes out the module frames it
+    // took; every frame shown in its whole life is counted beside them.
+    if (who != Who::Peer) counter.Nudge();
+    int status = -1;
+    for (int i = 0; i < 300 && waitpid(saver, &status, WNOHANG) != saver; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (status == -1) Stop(saver);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t drawn = ModuleFrames(stats), shownInLife = counter.frames();
+    counter.Finish();
+    Stop(xvfb);
+
+    state.counters["cpu_pct"] = cpuPct;
+    state.counters["x_cpu_pct"] = xPct;
+    state.counters["total_cpu_pct"] = cpuPct + xPct;
+    state.counters["frames_shown_per_s"] = shown;
+    state.counters["changed_px_per_s"] = changed;
+    // Nanoseconds of CPU, saver and X server together, per pixel changed on the screen.
+    state.counters["cpu_ns_per_changed_px"] = changed > 0 ? (cpuPct + xPct) * 1e7 / changed : 0;
+    state.counters["rss_mb"] = rssMb;
+    state.counters["pss_mb"] = pssMb;
+    state.counters["surface_mb"] = double(size.width) * size.height * 4 / (1024.0 * 1024.0);
+    state.counters["frames_shown_in_life"] = double(shownInLife);
+    if (drawn >= 0) state.counters["module_frames_in_life"] = double(drawn);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::pair<Who, const char*> whos[] = {{Who::Sample, "sample"}, {Who::Fallback, "fallback"},
+                                                {Who::Peer, "popsquares"}};
+    const Size sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+    for (Size s : sizes)
+        for (auto [who, name] : whos)
+            benchmark::RegisterBenchmark(("BM_Screen/" + std::string(name) + "_" + std::to_string(s.width) + "x" +
+                                          std::to_string(s.height))
+                                             .c_str(),
+                                         BM_Screen, who, s)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
