@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -147,7 +148,11 @@ int64_t KbOf(pid_t pid, const char* file, const std::string& field) {
 
 class FrameCounter {
 public:
-    explicit FrameCounter(int display) : name_(":" + std::to_string(display)) {}
+    explicit FrameCounter(int display) {
+        char name[16];
+        std::snprintf(name, sizeof name, ":%d", display);
+        name_ = name;
+    }
     ~FrameCounter() { Finish(); }
     // Stops watching and closes the connection (before the server ends).
     void Finish() {
@@ -156,14 +161,16 @@ public:
     }
     bool Start() {
         // A busy machine may take a moment to let a new server's first client in.
-        for (int i = 0; i < 20 && !dpy_; i++) {
+        int error;
+        for (int i = 0; i < 50; i++) {
             dpy_ = XOpenDisplay(name_.c_str());
-            if (!dpy_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (dpy_ && XDamageQueryExtension(dpy_, &eventBase_, &error) && XFixesQueryExtension(dpy_, &error, &error))
+                break;
+            if (dpy_) XCloseDisplay(dpy_);
+            dpy_ = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (!dpy_) return false;
-        int error;
-        if (!XDamageQueryExtension(dpy_, &eventBase_, &error) || !XFixesQueryExtension(dpy_, &error, &error))
-            return false;
         damage_ = XDamageCreate(dpy_, DefaultRootWindow(dpy_), XDamageReportNonEmpty);
         region_ = XFixesCreateRegion(dpy_, nullptr, 0);
         XSync(dpy_, False);
