@@ -218,6 +218,37 @@ TEST_F(WindowDc, ScreenWritesReportTheirDamage) {
     EXPECT_EQ(box.bottom, 45);
 }
 
+// Tiles scattered over the screen, as a demo module's frame changes them:
+// what is presented covers the tiles and little more, however many there
+// are; side by side they merge, a seam apart.
+TEST_F(WindowDc, ScatteredDrawingStaysAListOfRectanglesNotTheirBoundingBox) {
+    std::vector<plat::Rect> damage;
+    int64_t drawn = 0;
+    S().Call([&] {
+        plat::TheScreen().TakeDamage();
+        HDC screen = GetDC(0);
+        for (int row = 0; row < 12; row++)
+            for (int col = row % 2; col < 16; col += 2) {    // a checkerboard of 38 x 38 tiles
+                RECT r{INT(col * 40 + 1), INT(row * 40 + 1), INT(col * 40 + 39), INT(row * 40 + 39)};
+                FillRect(screen, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+                drawn += 38 * 38;
+            }
+        RECT a{200, 2, 238, 38}, b{240, 2, 278, 38};    // two neighbours, a seam apart
+        FillRect(screen, &a, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        FillRect(screen, &b, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(0, screen);
+        damage = plat::TheScreen().TakeDamage();
+    });
+    int64_t presented = 0;
+    for (const plat::Rect& d : damage) presented += int64_t(d.width()) * d.height();
+    EXPECT_GE(presented, drawn);
+    EXPECT_LT(presented, drawn * 11 / 10) << damage.size() << " rectangles";
+    EXPECT_GT(damage.size(), 16u);
+    bool merged = false;
+    for (const plat::Rect& d : damage) merged = merged || (d.left <= 200 && d.right >= 278 && d.top <= 2);
+    EXPECT_TRUE(merged) << "neighbours a seam apart are one rectangle";
+}
+
 TEST_F(WindowDc, AParentDoesNotPaintOverItsChildren) {
     HWND parent = Make(10, 10, 100, 100);
     HWND child = Make(20, 20, 30, 30, WS_CHILD | WS_VISIBLE, 0, parent);
