@@ -56,12 +56,14 @@ public:
         if (b_) b_->Cover(!task::Exited() && user::ProgramCoversScreen());
     }
 
-    // A polling program is presented at the frame rate, not at every turn.
+    // A polling program is presented at the frame rate, not at every turn;
+    // a millisecond early still counts as a frame, so that frames paced by
+    // a millisecond clock are each shown, not every other one held back.
     void Present(bool polling) {
         Screen& screen = TheScreen();
         auto now = std::chrono::steady_clock::now();
         if (!b_ || !screen.HasDamage()) return;
-        if (polling && now - lastPresent_ < std::chrono::milliseconds(kFrameMs)) return;
+        if (polling && now - lastPresent_ < std::chrono::milliseconds(kFrameMs - 1)) return;
         b_->Present(screen.surface, screen.TakeDamage());
         lastPresent_ = now;
     }
