@@ -136,9 +136,16 @@ protected:
     }
 
     void Start(const std::string& mode) {
+        // SDL's Wayland driver leaves blocks in the libraries it loads and
+        // unloads again before the end, where the leak checker can neither
+        // name nor suppress them: in a sanitizer build the program's leaks
+        // are checked in the X tests, not here.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
         ASSERT_TRUE(e2e::Spawn(program_, {TESSALY_EXE, mode},
                                {"TESSALY_WINDIR=" + (dir_ / "windows").string(), "TESSALY_ROOT=" + (dir_ / "c").string(),
-                                "TESSALY_TRACE=" + (dir_ / "trace.txt").string(), "LSAN_OPTIONS=" + leakOptions_},
+                                "TESSALY_TRACE=" + (dir_ / "trace.txt").string(), "LSAN_OPTIONS=" + leakOptions_,
+                                noLeakCheck},
                                (dir_ / "stderr.txt").string()));
     }
 
