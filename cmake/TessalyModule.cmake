@@ -15,7 +15,7 @@ function(tessaly_module target)
     set(M_IMAGE_FUNCTION ProgramImage)
   endif()
   get_filename_component(rc_dir ${M_RC} DIRECTORY)
-  file(GLOB rc_files CONFIGURE_DEPENDS ${rc_dir}/*.bmp)
+  file(GLOB rc_files CONFIGURE_DEPENDS ${rc_dir}/*.bmp ${rc_dir}/*.h)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_image.cpp)
   add_custom_command(
     OUTPUT ${out}

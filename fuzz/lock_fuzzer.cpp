@@ -27,19 +27,18 @@
 #include "platform/src/gdi/system_objects.h"
 #include "saver/saver.h"
 #include "shell/shell.h"
+#include "resources/resource.h"
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kMaxActions = 48;
-constexpr int kPasswordEdit = 107;
-constexpr int kDialogIcon = 108;
 constexpr const char* kPassword = "Secret";
 
 const int kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB, VK_SPACE, VK_BACK, 'A', 'S', VK_F1,
                      VK_F4,     VK_LEFT,   VK_UP,  VK_MENU,  VK_SHIFT, VK_CONTROL};
-const int kControls[] = {1, 2, kPasswordEdit, kDialogIcon, 103, -1};
+const int kControls[] = {IDOK, IDCANCEL, ID_PASSWORD_EDIT, ID_PROMPT_ICON, ID_PASSWORD_LABEL, -1};
 
 // The desktop's keys for switching away from a window or closing it.
 struct SystemKey {
@@ -104,13 +103,13 @@ Look LookAt(plat::Session& s, const std::string& stored) {
         for (HWND w = GetWindow(SaverWindow, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
             if (w == SaverWindow || !IsWindowVisible(w)) continue;
             look.dialogOpen = true;
-            if (!HasChild(w, kPasswordEdit)) {
-                if (HasChild(w, IDOK) && HasChild(w, kDialogIcon)) ++look.notices;   // not a menu
+            if (!HasChild(w, ID_PASSWORD_EDIT)) {
+                if (HasChild(w, IDOK) && HasChild(w, ID_NOTICE_ICON)) ++look.notices;   // not a menu
                 continue;
             }
             ++look.prompts;
             char typed[256] = {};
-            GetDlgItemText(w, kPasswordEdit, typed, sizeof typed);
+            GetDlgItemText(w, ID_PASSWORD_EDIT, typed, sizeof typed);
             if (std::strlen(typed) <= PASSWORD_LIMIT) {
                 ScramblePassword(typed);
                 if (lstrcmpi(typed, stored.c_str()) == 0) look.rightTextTyped = true;

@@ -6,10 +6,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
-
-#define ID_PROTECTED    103
-#define ID_SET_PASSWORD 200
-#define ID_ABOUT        201
+#include "resources/resource.h"
 
 #define PARTNER_LOGO "vexal"
 #define ABOUT_TEMPLATE "About"

@@ -3,6 +3,7 @@
 #include "system16.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
+#include "resources/resource.h"
 
 // Only the settings routines name the file and the folder key themselves.
 #define SETTINGS_FILE "control.ini"
@@ -28,18 +29,18 @@ INT  ProtectionFlag;
 char DemoFolder[DEMO_FOLDER_SIZE];
 
 static const struct { UINT id; LPSTR buffer; INT size; } SaverTexts[] = {
-    {1007, SaverSection,          SAVER_SECTION_SIZE},
-    {1000, ProtectedKey,          PROTECTED_KEY_SIZE},
-    {1001, IniFileName,           INI_FILE_NAME_SIZE},
-    {1002, PasswordSection,       PASSWORD_SECTION_SIZE},
-    {1003, PasswordKey,           PASSWORD_KEY_SIZE},
-    {1004, MismatchText,          MISMATCH_TEXT_SIZE},
-    {1005, ChangePasswordCaption, CHANGE_PASSWORD_CAPTION_SIZE},
-    {1006, WrongOldPasswordText,  WRONG_OLD_PASSWORD_TEXT_SIZE},
-    {1009, HelpFileName,          HELP_FILE_NAME_SIZE},
-    {1008, NoHelpMemoryText,      NO_HELP_MEMORY_TEXT_SIZE},
-    {1101, DemoFileName,          DEMO_FILE_NAME_SIZE},
-    {1010, PasswordWriteFailedText, WRITE_FAILED_TEXT_SIZE},
+    {IDS_SAVER_SECTION,        SaverSection,          SAVER_SECTION_SIZE},
+    {IDS_PROTECTED_KEY,        ProtectedKey,          PROTECTED_KEY_SIZE},
+    {IDS_INI_FILE_NAME,        IniFileName,           INI_FILE_NAME_SIZE},
+    {IDS_PASSWORD_SECTION,     PasswordSection,       PASSWORD_SECTION_SIZE},
+    {IDS_PASSWORD_KEY,         PasswordKey,           PASSWORD_KEY_SIZE},
+    {IDS_MISMATCH,             MismatchText,          MISMATCH_TEXT_SIZE},
+    {IDS_CHANGE_PASSWORD,      ChangePasswordCaption, CHANGE_PASSWORD_CAPTION_SIZE},
+    {IDS_WRONG_OLD_PASSWORD,   WrongOldPasswordText,  WRONG_OLD_PASSWORD_TEXT_SIZE},
+    {IDS_HELP_FILE_NAME,       HelpFileName,          HELP_FILE_NAME_SIZE},
+    {IDS_NO_HELP_MEMORY,       NoHelpMemoryText,      NO_HELP_MEMORY_TEXT_SIZE},
+    {IDS_DEMO_FILE_NAME,       DemoFileName,          DEMO_FILE_NAME_SIZE},
+    {IDS_PASSWORD_WRITE_FAILED, PasswordWriteFailedText, WRITE_FAILED_TEXT_SIZE},
 };
 
 void LoadSaverTexts(void)

@@ -6,14 +6,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
-
-#define ID_OLD_LABEL    100
-#define ID_NEW_LABEL    101
-#define ID_RETYPE_LABEL 102
-#define ID_OLD_EDIT     104
-#define ID_NEW_EDIT     105
-#define ID_RETYPE_EDIT  106
-#define ID_HELP_COMMAND 109
+#include "resources/resource.h"
 
 #define HELP_TOPIC_PASSWORD 9000
 

@@ -4,8 +4,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
-
-#define ID_NOTICE_ICON 108
+#include "resources/resource.h"
 
 BOOL NoticeEnding;
 

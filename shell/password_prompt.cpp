@@ -7,9 +7,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
-
-#define ID_PASSWORD_EDIT 107
-#define ID_PROMPT_ICON   108
+#include "resources/resource.h"
 
 BOOL NoticeOpen;
 

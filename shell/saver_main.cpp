@@ -5,8 +5,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
-
-#define STR_SAVER_SECTION 1007
+#include "resources/resource.h"
 
 HINSTANCE SaverInstance;
 UINT      HelpMessage;
@@ -82,7 +81,7 @@ INT PASCAL SaverMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, 
 
     // The help message bears the saver's section name, so it is loaded
     // here already, before the other texts.
-    LoadString(instance, STR_SAVER_SECTION, SaverSection, SAVER_SECTION_SIZE);
+    LoadString(instance, IDS_SAVER_SECTION, SaverSection, SAVER_SECTION_SIZE);
     HelpMessage = RegisterWindowMessage(SaverSection);
     if (HelpMessage) {
         HelpHookProc = MakeProcInstance((HOOKPROC)HELPMESSAGEFILTERHOOKFUNCTION, SaverInstance);

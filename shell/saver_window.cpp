@@ -3,10 +3,10 @@
 #include "system16.h"
 #include "shell/exports.h"
 #include "shell/shell.h"
+#include "resources/resource.h"
 
 #define SAVER_CLASS_NAME "WindowsScreenSaverClass"
 #define SAVER_CLASS_STYLE (CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS)
-#define SAVER_ICON_ID 100
 
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previous)
 {
@@ -21,7 +21,7 @@ BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previous)
     wc.cbClsExtra    = 0;
     wc.cbWndExtra    = 0;
     wc.hInstance     = instance;
-    wc.hIcon         = LoadIcon(instance, MAKEINTRESOURCE(SAVER_ICON_ID));
+    wc.hIcon         = LoadIcon(instance, MAKEINTRESOURCE(IDI_SAVER));
     wc.hCursor       = 0;
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName  = 0;

@@ -13,12 +13,6 @@
 #define PASSWORD_LIMIT  20
 #define PASSWORD_BUFFER (PASSWORD_LIMIT + 1)
 
-// Dialog templates.
-#define DLG_CHANGE_PASSWORD  2000
-#define DLG_GET_PASSWORD     2001
-#define DLG_INVALID_PASSWORD 2002
-#define DLG_OPTIONS          2003
-
 // --- Start-up and the saver window ---------------------------------------
 extern HINSTANCE SaverInstance;
 extern UINT      HelpMessage;

@@ -5,6 +5,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
+#include "resources/resource.h"
 
 // A movement of this many pixels or less (|dx| + |dy| from the first seen
 // position) keeps the saver running: a table knock is no wake-up.

@@ -13,7 +13,25 @@
 namespace {
 
 const unsigned char kBmp[] = {'B', 'M', 1, 2, 3};
-const plat::ModuleFile kFiles[] = {{"logo.bmp", kBmp, sizeof kBmp}};
+// A header of the kind programs keep their ids in: only its # lines count.
+constexpr char kIds[] = R"(// ids.h
+#pragma once
+#define IDS_KEY 1000    // the key's name
+/* #define HIDDEN 1 in a comment
+#define HIDDEN 2 */
+#define IDD_PROMPT 0x7D1
+#define IDC_LABEL (103)
+#define IDI_MARK 100
+#define STYLE_EDIT ES_PASSWORD | WS_BORDER
+int NotADirective(void);
+)";
+constexpr char kLoop[] = "#include \"loop.h\"\n";
+const plat::ModuleFile kFiles[] = {
+    {"logo.bmp", kBmp, sizeof kBmp},
+    {"ids.h", reinterpret_cast<const unsigned char*>(kIds), sizeof kIds - 1},
+    {"loop.h", reinterpret_cast<const unsigned char*>(kLoop), sizeof kLoop - 1},
+};
+constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
 constexpr const char* kSample = R"(// sample
 #include "ids.h"
@@ -22,7 +40,7 @@ constexpr const char* kSample = R"(// sample
    over two lines */
 STRINGTABLE DISCARDABLE
 BEGIN
-    1000, "PWProtected"
+    IDS_KEY, "PWProtected"
     1004 "Two\nlines\tand \"quotes\" and ""doubled"" \\ end"
     0x3ED, "hex id" " joined"
     1006, "caf\xE9 and UTF-8 é and €"
@@ -30,13 +48,13 @@ END
 
 LOGO BITMAP "LOGO.BMP"
 
-2001 DIALOG 250, 175, 170, 96
+IDD_PROMPT DIALOG 250, 175, 170, 96
 STYLE 0x80C800C0
 CAPTION "Prompt"
 FONT 8, "MS Sans Serif"
 BEGIN
-    CONTROL "Password:", 103, "static", 0x50020000, 31, 45, 40, 14
-    CONTROL "", -1, "EDIT", ES_PASSWORD | WS_BORDER | NOT WS_VISIBLE, 71, 45, 80, 14
+    CONTROL "Password:", IDC_LABEL, "static", 0x50020000, 31, 45, 40, 14
+    CONTROL "", -1, "EDIT", STYLE_EDIT | NOT WS_VISIBLE, 71, 45, 80, 14
     CONTROL "#100", 108, "STATIC", SS_ICON, 3, 3, 32, 32
     CONTROL "", 300, "cpArrow", 0, 1, 2, 3, 4, WS_EX_TOPMOST
 END
@@ -48,7 +66,7 @@ STYLE WS_POPUP | WS_CAPTION
     PUSHBUTTON "Cancel", IDCANCEL, 1, 1, 32, 12, NOT WS_TABSTOP
     LTEXT "Left", -1, 0, 0, 10, 8
     EDITTEXT 105, 84, 21, 80, 14, ES_PASSWORD
-    ICON 100, 7, 3, 3
+    ICON IDI_MARK, 7, 3, 3
     GROUPBOX "Group", 9, 0, 0, 50, 50
 }
 )";
@@ -56,7 +74,7 @@ STYLE WS_POPUP | WS_CAPTION
 TEST(ResourceScript, ReadsTheSample) {
     plat::ModuleResources r;
     std::string error;
-    ASSERT_TRUE(plat::ParseResourceScript(kSample, kFiles, 1, r, error)) << error;
+    ASSERT_TRUE(plat::ParseResourceScript(kSample, kFiles, kFileCount, r, error)) << error;
 
     EXPECT_EQ(r.strings.at(1000), "PWProtected");
     EXPECT_EQ(r.strings.at(1004), "Two\nlines\tand \"quotes\" and \"doubled\" \\ end");
@@ -75,6 +93,7 @@ TEST(ResourceScript, ReadsTheSample) {
     ASSERT_EQ(prompt.items.size(), 4u);
     EXPECT_EQ(prompt.items[0].className, "STATIC");
     EXPECT_EQ(prompt.items[0].style, 0x50020000u);
+    EXPECT_EQ(prompt.items[0].id, 103);
     EXPECT_EQ(prompt.items[1].id, 0xFFFF);
     EXPECT_EQ(prompt.items[1].style, static_cast<DWORD>(WS_CHILD | ES_PASSWORD | WS_BORDER));
     EXPECT_TRUE(prompt.items[2].iconByNumber);
@@ -124,11 +143,17 @@ TEST(ResourceScript, BrokenScriptsNameTheLine) {
         {"STRINGTABLE BEGIN 99999999999, \"a\" END", "larger than 32 bits"},
         {"STRINGTABLE BEGIN 1, \"a\" @ END", "unexpected character '@'"},
         {"1 DIALOG 1,2,3,4 STYLE ((((((((((((((((((1)))))))))))))))))) BEGIN END", "nested too deeply"},
+        {"#include \"none.h\"", "line 1: no file 'none.h' for #include"},
+        {"#include \"ids.h\"\n1 DIALOG 1,2,3,4 STYLE HIDDEN BEGIN END", "line 2: unknown name 'HIDDEN'"},
+        {"\n#include \"loop.h\"", "loop.h line 1: #include nested too deeply"},
+        {"#define F(x) x", "line 1: #define F takes arguments"},
+        {"#define GUARD\n1 DIALOG 1,2,3,4 STYLE GUARD BEGIN END", "line 2: 'GUARD' is defined without a value"},
+        {"#define BAD WS_NOSUCH", "line 1: can't read the value of BAD"},
     };
     for (const Case& c : cases) {
         plat::ModuleResources r;
         std::string error;
-        EXPECT_FALSE(plat::ParseResourceScript(c.script, kFiles, 1, r, error)) << c.script;
+        EXPECT_FALSE(plat::ParseResourceScript(c.script, kFiles, kFileCount, r, error)) << c.script;
         EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error << "\nfor: " << c.script;
     }
 }
@@ -139,7 +164,7 @@ TEST(ResourceScript, SurvivesEveryPrefixAndByteFlipOfTheSample) {
     for (size_t n = 0; n <= sample.size(); n += 3) {
         plat::ModuleResources r;
         std::string error;
-        plat::ParseResourceScript(sample.substr(0, n), kFiles, 1, r, error);
+        plat::ParseResourceScript(sample.substr(0, n), kFiles, kFileCount, r, error);
     }
     for (size_t i = 0; i < sample.size(); i += 5) {
         for (unsigned char b : {0x00, 0x22, 0x5C, 0xFF, 0x2F, 0x2A}) {
@@ -147,7 +172,7 @@ TEST(ResourceScript, SurvivesEveryPrefixAndByteFlipOfTheSample) {
             damaged[i] = static_cast<char>(b);
             plat::ModuleResources r;
             std::string error;
-            if (!plat::ParseResourceScript(damaged, kFiles, 1, r, error)) {
+            if (!plat::ParseResourceScript(damaged, kFiles, kFileCount, r, error)) {
                 EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
             }
         }
@@ -175,7 +200,7 @@ TEST(ResourceScript, KnowsEveryStyleConstantOfTheInterface) {
 using ModuleResourcesTest = KernelTest;
 
 TEST_F(ModuleResourcesTest, LoadStringAndTemplatesOfAnInstance) {
-    static const plat::ModuleImage image = {"SAMPLE", "sample", nullptr, kSample, kFiles, 1, nullptr, 0};
+    static const plat::ModuleImage image = {"SAMPLE", "sample", nullptr, kSample, kFiles, kFileCount, nullptr, 0};
     const HINSTANCE instance = plat::RegisterModuleInstance(image);
     ASSERT_NE(instance, 0);
     EXPECT_EQ(plat::ImageOf(instance), &image);
@@ -218,11 +243,13 @@ TEST(ResourceScript, ReadsTheProgramsScript) {
     text << in.rdbuf();
     const auto vexal = FileBytes(folder + "vexal.bmp");
     const auto logo = FileBytes(folder + "torvlogo.bmp");
+    const auto ids = FileBytes(folder + "resource.h");
     const plat::ModuleFile files[] = {{"vexal.bmp", vexal.data(), vexal.size()},
-                                      {"torvlogo.bmp", logo.data(), logo.size()}};
+                                      {"torvlogo.bmp", logo.data(), logo.size()},
+                                      {"resource.h", ids.data(), ids.size()}};
     plat::ModuleResources r;
     std::string error;
-    ASSERT_TRUE(plat::ParseResourceScript(text.str(), files, 2, r, error)) << error;
+    ASSERT_TRUE(plat::ParseResourceScript(text.str(), files, 3, r, error)) << error;
     EXPECT_EQ(r.strings.at(1007), "Screen Saver.Tessaly");
     EXPECT_EQ(r.dialogs.count(plat::ResourceId::From("About")), 1u);
 }

@@ -11,8 +11,6 @@ namespace {
 
 using progtest::operator<<;
 
-enum { OLD_EDIT = 104, NEW_EDIT = 105, RETYPE_EDIT = 106, OLD_LABEL = 100, NEW_LABEL = 101, RETYPE_LABEL = 102 };
-
 std::string IniWith(const std::string& password) {
     std::string ini = "[Screen Saver.Tessaly]\nPWProtected=1\n";
     if (!password.empty()) ini += "[ScreenSaver]\nPassword=" + Scrambled(password) + "\n";
@@ -22,7 +20,7 @@ std::string IniWith(const std::string& password) {
 // Starts configure mode and opens the change-password dialog.
 HWND OpenChangePassword(Session& s) {
     s.Start();
-    EXPECT_TRUE(s.At(200));
+    EXPECT_TRUE(s.At(ID_SET_PASSWORD));
     s.Click(Button::Left);
     HWND dlg = s.ActiveWindow();
     EXPECT_EQ(TextOf(s, dlg), "Change Password");
@@ -35,13 +33,13 @@ TEST(ChangePassword, WithNoneStoredOnlyNewIsOpenAndOkWaitsForIt) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith(""));
     HWND dlg = OpenChangePassword(s);
-    EXPECT_FALSE(Enabled(s, dlg, OLD_EDIT));
-    EXPECT_FALSE(Enabled(s, dlg, OLD_LABEL));
-    EXPECT_TRUE(Enabled(s, dlg, NEW_EDIT));
-    EXPECT_TRUE(Enabled(s, dlg, RETYPE_EDIT));
+    EXPECT_FALSE(Enabled(s, dlg, ID_OLD_EDIT));
+    EXPECT_FALSE(Enabled(s, dlg, ID_OLD_LABEL));
+    EXPECT_TRUE(Enabled(s, dlg, ID_NEW_EDIT));
+    EXPECT_TRUE(Enabled(s, dlg, ID_RETYPE_EDIT));
     EXPECT_FALSE(Enabled(s, dlg, IDOK));
     EXPECT_EQ(DefaultId(s, dlg), IDCANCEL);
-    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, NEW_EDIT));
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, ID_NEW_EDIT));
 
     s.Type("a");
     EXPECT_TRUE(Enabled(s, dlg, IDOK));
@@ -60,16 +58,16 @@ TEST(ChangePassword, WithOneStoredTheOldPasswordOpensTheNewFields) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith("old"));
     HWND dlg = OpenChangePassword(s);
-    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
-    EXPECT_TRUE(Enabled(s, dlg, OLD_EDIT));
+    for (int id : {ID_NEW_EDIT, ID_NEW_LABEL, ID_RETYPE_EDIT, ID_RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
+    EXPECT_TRUE(Enabled(s, dlg, ID_OLD_EDIT));
     EXPECT_TRUE(Enabled(s, dlg, IDOK));
     EXPECT_EQ(DefaultId(s, dlg), IDOK);
-    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, OLD_EDIT));
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, ID_OLD_EDIT));
 
     s.Type("o");
-    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_TRUE(Enabled(s, dlg, id)) << id;
+    for (int id : {ID_NEW_EDIT, ID_NEW_LABEL, ID_RETYPE_EDIT, ID_RETYPE_LABEL}) EXPECT_TRUE(Enabled(s, dlg, id)) << id;
     s.Key(VK_BACK);
-    for (int id : {NEW_EDIT, NEW_LABEL, RETYPE_EDIT, RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
+    for (int id : {ID_NEW_EDIT, ID_NEW_LABEL, ID_RETYPE_EDIT, ID_RETYPE_LABEL}) EXPECT_FALSE(Enabled(s, dlg, id)) << id;
     EXPECT_TRUE(Enabled(s, dlg, IDOK));
 }
 
@@ -96,8 +94,8 @@ TEST(ChangePassword, AWrongOldPasswordEmptiesAllThreeAndWritesNothing) {
     EXPECT_EQ(TextOf(s, box), "Change Password");
     s.Key(VK_RETURN);    // the message box
     EXPECT_EQ(s.ActiveWindow(), dlg);
-    for (int id : {OLD_EDIT, NEW_EDIT, RETYPE_EDIT}) EXPECT_EQ(ItemText(s, dlg, id), "") << id;
-    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, OLD_EDIT));
+    for (int id : {ID_OLD_EDIT, ID_NEW_EDIT, ID_RETYPE_EDIT}) EXPECT_EQ(ItemText(s, dlg, id), "") << id;
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, ID_OLD_EDIT));
     EXPECT_EQ(StoredValue(s), Scrambled("old"));
 }
 
@@ -108,10 +106,10 @@ TEST(ChangePassword, AMismatchEmptiesNewAndRetypeOnly) {
     Fill(s, "OLD", "first", "second");
     ASSERT_NE(s.ActiveWindow(), dlg);
     s.Key(VK_RETURN);
-    EXPECT_EQ(ItemText(s, dlg, OLD_EDIT), "OLD");
-    EXPECT_EQ(ItemText(s, dlg, NEW_EDIT), "");
-    EXPECT_EQ(ItemText(s, dlg, RETYPE_EDIT), "");
-    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, NEW_EDIT));
+    EXPECT_EQ(ItemText(s, dlg, ID_OLD_EDIT), "OLD");
+    EXPECT_EQ(ItemText(s, dlg, ID_NEW_EDIT), "");
+    EXPECT_EQ(ItemText(s, dlg, ID_RETYPE_EDIT), "");
+    EXPECT_EQ(s.FocusWindow(), Item(s, dlg, ID_NEW_EDIT));
     EXPECT_EQ(StoredValue(s), Scrambled("old"));
 }
 
@@ -195,8 +193,8 @@ TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
     s.KeyDown(VK_F1);
     s.KeyUp(VK_F1);
     EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 5);
-    // Command 109 asks for help as well.
-    s.Call([&] { SendMessage(dlg, WM_COMMAND, 109, 0); });
+    // The help command asks for help as well.
+    s.Call([&] { SendMessage(dlg, WM_COMMAND, ID_HELP_COMMAND, 0); });
     EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 6);
 
     const std::string helpTitle = "Help - control.hlp";

@@ -20,7 +20,7 @@ void Click(Session& s, int id) {
 
 UINT Checked(Session& s, HWND dlg) {
     UINT c = 0;
-    s.Call([&] { c = IsDlgButtonChecked(dlg, 103); });
+    s.Call([&] { c = IsDlgButtonChecked(dlg, ID_PROTECTED); });
     return c;
 }
 
@@ -30,10 +30,10 @@ TEST(Options, ProtectedShowsTheMarkAndCancelKeepsWhatWasRead) {
     s.Start();
     HWND dlg = s.ActiveWindow();
     EXPECT_EQ(Checked(s, dlg), 1u);
-    EXPECT_TRUE(Enabled(s, dlg, 200));
-    Click(s, 103);
+    EXPECT_TRUE(Enabled(s, dlg, ID_SET_PASSWORD));
+    Click(s, ID_PROTECTED);
     EXPECT_EQ(Checked(s, dlg), 0u);
-    EXPECT_FALSE(Enabled(s, dlg, 200));
+    EXPECT_FALSE(Enabled(s, dlg, ID_SET_PASSWORD));
     s.Key(VK_ESCAPE);
     ASSERT_TRUE(s.RunUntilExit());
     EXPECT_EQ(s.ExitCode(), 1);
@@ -58,8 +58,8 @@ TEST_P(OptionsOk, StoresTheStateShownAndBothKeys) {
     s.Start();
     HWND dlg = s.ActiveWindow();
     EXPECT_EQ(Checked(s, dlg), c.mark);
-    EXPECT_EQ(Enabled(s, dlg, 200), c.mark != 0);
-    for (int i = 0; i < c.toggles; i++) Click(s, 103);
+    EXPECT_EQ(Enabled(s, dlg, ID_SET_PASSWORD), c.mark != 0);
+    for (int i = 0; i < c.toggles; i++) Click(s, ID_PROTECTED);
     Click(s, IDOK);
     ASSERT_TRUE(s.RunUntilExit());
     EXPECT_EQ(s.ExitCode(), 1);
@@ -120,7 +120,7 @@ TEST(AboutBox, ShowsTheMakerLogoAndClosesBackToTheOptions) {
     Session s(SaverImage(), Options("/c"));
     s.Start();
     HWND options = s.ActiveWindow();
-    Click(s, 201);
+    Click(s, ID_ABOUT);
     HWND about = s.ActiveWindow();
     ASSERT_NE(about, options);
     EXPECT_EQ(TextOf(s, about), "About Tessaly Screen Saver");
@@ -185,7 +185,7 @@ TEST(HelpHook, F1DoesNothingInTheDialogsWithoutHelp) {
     HWND options = s.ActiveWindow();
     s.Key(VK_F1);
     EXPECT_EQ(s.ActiveWindow(), options);
-    Click(s, 201);
+    Click(s, ID_ABOUT);
     HWND about = s.ActiveWindow();
     s.Key(VK_F1);
     EXPECT_EQ(s.ActiveWindow(), about);

@@ -132,14 +132,14 @@ TEST(Prompt, HoldsOnWhileItWaits) {
     HICON icon = 0, exclamation = 0;
     UINT closeState = 0;
     s.Call([&] {
-        icon = (HICON)SendDlgItemMessage(prompt, 108, STM_GETICON, 0, 0);
+        icon = (HICON)SendDlgItemMessage(prompt, ID_PROMPT_ICON, STM_GETICON, 0, 0);
         exclamation = LoadIcon(0, IDI_EXCLAMATION);
         closeState = GetMenuState(GetSystemMenu(prompt, FALSE), SC_CLOSE, MF_BYCOMMAND);
     });
     EXPECT_EQ(icon, exclamation);
     EXPECT_TRUE(closeState & MF_GRAYED);
     s.Type(std::string(25, 'z'));
-    EXPECT_EQ(ItemText(s, prompt, 107), std::string(20, 'z'));
+    EXPECT_EQ(ItemText(s, prompt, ID_PASSWORD_EDIT), std::string(20, 'z'));
 
     // Alt+F4, the task list, hot keys and window switching do nothing.
     s.Key(VK_F4, plat::AltMod);
@@ -155,7 +155,7 @@ TEST(Prompt, HoldsOnWhileItWaits) {
     EXPECT_EQ(again, 0);
     EXPECT_EQ(s.ActiveWindow(), prompt);
 
-    s.Call([&] { SetDlgItemText(prompt, 107, "secret"); });
+    s.Call([&] { SetDlgItemText(prompt, ID_PASSWORD_EDIT, "secret"); });
     s.Key(VK_RETURN);
     ASSERT_TRUE(s.RunUntilExit());
     EXPECT_EQ(s.ExitCode(), 0);
@@ -181,7 +181,7 @@ TEST_P(SystemKey, LeavesThePromptWaiting) {
     s.Key(c.vk, c.mods);
     EXPECT_EQ(s.ActiveWindow(), prompt);
     EXPECT_TRUE(Visible(s, prompt));
-    EXPECT_EQ(ItemText(s, prompt, 107), "Secret");
+    EXPECT_EQ(ItemText(s, prompt, ID_PASSWORD_EDIT), "Secret");
     s.Key(VK_RETURN);
     ASSERT_TRUE(s.RunUntilExit());
     EXPECT_EQ(s.ExitCode(), 0);
@@ -220,7 +220,7 @@ TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
     EXPECT_EQ(TextOf(s, notice), "");
     HICON icon = 0, hand = 0;
     s.Call([&] {
-        icon = (HICON)SendDlgItemMessage(notice, 108, STM_GETICON, 0, 0);
+        icon = (HICON)SendDlgItemMessage(notice, ID_NOTICE_ICON, STM_GETICON, 0, 0);
         hand = LoadIcon(0, IDI_HAND);
     });
     EXPECT_EQ(icon, hand);

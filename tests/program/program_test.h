@@ -26,6 +26,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
+#include "resources/resource.h"
 
 namespace progtest {
 

@@ -73,10 +73,10 @@ void ClickControl(plat::Session& s, int id) {
 
 // Configure mode: turn protection on, set a new password, OK.
 void DriveOptions(plat::Session& s, std::string&) {
-    ClickControl(s, 201);   // the About box, and back
+    ClickControl(s, ID_ABOUT);   // the About box, and back
     s.Key(VK_RETURN);
-    ClickControl(s, 103);
-    ClickControl(s, 200);
+    ClickControl(s, ID_PROTECTED);
+    ClickControl(s, ID_SET_PASSWORD);
     s.Key(VK_F1);           // help, which the dialog's end closes
     s.Type(kNewPassword);
     s.Key(VK_TAB);

@@ -27,6 +27,7 @@
 #include "shell/exports.h"
 #include "shell/shell.h"
 #include "saver/saver.h"
+#include "resources/resource.h"
 
 namespace reliability {
 

@@ -98,7 +98,7 @@ TEST(LongInputs, NewPasswordLongerThanTwenty) {
     const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
     std::string after;
     const Report r = RunWith("/c", Ini("1", "", ""), [&](plat::Session& s, std::string& problems) {
-        if (!s.At(200)) problems += "no Set Password button\n";
+        if (!s.At(ID_SET_PASSWORD)) problems += "no Set Password button\n";
         s.Click(Button::Left);
         s.Type(thirty);
         s.Key(VK_TAB);

@@ -18,9 +18,6 @@ namespace {
 using namespace reliability;
 using plat::Button;
 
-constexpr int kCheckBox = 103;
-constexpr int kSetPassword = 200;
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -30,7 +27,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 bool Checked(plat::Session& s) {
     bool checked = false;
-    s.Call([&] { checked = IsDlgButtonChecked(s.ActiveWindow(), kCheckBox) != 0; });
+    s.Call([&] { checked = IsDlgButtonChecked(s.ActiveWindow(), ID_PROTECTED) != 0; });
     return checked;
 }
 
@@ -46,7 +43,7 @@ void Click(plat::Session& s, int id, std::string& problems) {
 Driver ToggleAndOk(bool checkedAtOpen) {
     return [=](plat::Session& s, std::string& problems) {
         if (Checked(s) != checkedAtOpen) problems += "the check box did not show the setting as read\n";
-        Click(s, kCheckBox, problems);
+        Click(s, ID_PROTECTED, problems);
         Click(s, IDOK, problems);
         s.RunUntilExit(5000);
     };
@@ -134,8 +131,8 @@ TEST_P(ReadOnlySettings, WritesFailAndNothingIsLost) {
     WriteFile(ini, before);
     chmod(GetParam().folder ? dir.c_str() : ini.c_str(), GetParam().folder ? 0555 : 0444);
     const Report r = RunIsolated("/c", dir, Arming{}, [](plat::Session& s, std::string& problems) {
-        Click(s, kCheckBox, problems);
-        Click(s, kSetPassword, problems);
+        Click(s, ID_PROTECTED, problems);
+        Click(s, ID_SET_PASSWORD, problems);
         s.Type("newpass");
         s.Key(VK_TAB);
         s.Type("newpass");

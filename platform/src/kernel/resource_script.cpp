@@ -14,8 +14,11 @@
 // BEGIN/END and { } are the same.  Style expressions join numbers and
 // names with '|'; NOT name removes a bit from what the statement has by
 // default (CONTROL and the short forms start from WS_CHILD | WS_VISIBLE).
+// Names a #define gives (in the script or a header it includes) stand for
+// their numbers wherever a number may stand: ids, styles, an icon's number.
 #include "resources.h"
 #include "ansi.h"
+#include "script_defines.h"
 #include "script_lexer.h"
 
 namespace plat {
@@ -65,8 +68,21 @@ constexpr ShortForm kShortForms[] = {
 
 class Parser {
 public:
-    Parser(const std::string& text, const ModuleFile* files, size_t fileCount, ModuleResources& out)
-        : lexer_(text), files_(files), fileCount_(fileCount), out_(out) {}
+    Parser(const std::string& text, const ModuleFile* files, size_t fileCount, ModuleResources& out,
+           ScriptDefines& defines)
+        : lexer_(text), files_(files), fileCount_(fileCount), out_(out), defines_(defines) {
+        lexer_.OnDirective([this](std::string_view d, int line, std::string& error) {
+            return defines_.Directive(d, "line " + std::to_string(line), error);
+        });
+    }
+
+    // A #define's value: one expression and nothing after it.
+    bool Value(DWORD& value, std::string& error) {
+        if (!Advance() || !Expression(0, value)) return Failed(error);
+        if (tok_.kind == TokenKind::End) return true;
+        error = "found " + Shown() + " after the value";
+        return false;
+    }
 
     bool Run(std::string& error) {
         if (!Advance()) return Failed(error);
@@ -119,6 +135,16 @@ private:
         if (tok_.kind != TokenKind::Name && tok_.kind != TokenKind::Number && tok_.kind != TokenKind::Text)
             return Fail("expected a resource but found " + Shown());
         ResourceId id;
+        if (tok_.kind == TokenKind::Name && defines_.Defined(tok_.text)) {
+            DWORD number;
+            if (!Primary(number, 0)) return false;   // reads the name
+            if (number > 0xFFFF) return Fail("resource number larger than 65535");
+            id.isNumber = true;
+            id.number = static_cast<WORD>(number);
+            if (Is(tok_, "DIALOG")) return Dialog(id);
+            if (Is(tok_, "BITMAP")) return Bitmap(id);
+            return Fail("unknown resource type " + Shown());
+        }
         if (tok_.kind == TokenKind::Number) {
             if (tok_.number > 0xFFFF) return Fail("resource number larger than 65535");
             id.isNumber = true;
@@ -277,6 +303,15 @@ private:
     }
 
     bool ItemText(DialogItemTemplate& item) {
+        if (tok_.kind == TokenKind::Name && defines_.Defined(tok_.text)) {
+            DWORD number;
+            if (!Primary(number, 0)) return false;
+            if (number > 0xFFFF) return Fail("resource number larger than 65535");
+            item.iconByNumber = true;
+            item.iconNumber = static_cast<WORD>(number);
+            item.text = "#" + std::to_string(number);
+            return true;
+        }
         if (tok_.kind == TokenKind::Text || tok_.kind == TokenKind::Name) {
             item.text = tok_.text;
         } else if (tok_.kind == TokenKind::Number) {
@@ -373,6 +408,12 @@ private:
             return Advance();
         }
         if (tok_.kind == TokenKind::Name && !negative) {
+            if (defines_.Defined(tok_.text)) {
+                const std::optional<DWORD> value = defines_.Value(tok_.text);
+                if (!value) return Fail("'" + tok_.text + "' is defined without a value");
+                out = *value;
+                return Advance();
+            }
             const std::optional<DWORD> value = ResourceConstant(tok_.text);
             if (!value) return Fail("unknown name '" + tok_.text + "'");
             out = *value;
@@ -385,6 +426,7 @@ private:
     const ModuleFile* files_;
     size_t fileCount_;
     ModuleResources& out_;
+    ScriptDefines& defines_;
     Token tok_;
     std::string error_;
     bool sawFont_ = false;
@@ -395,7 +437,12 @@ private:
 bool ParseResourceScript(const std::string& text, const ModuleFile* files, size_t fileCount,
                          ModuleResources& out, std::string& error) {
     error.clear();
-    Parser parser(text, files, fileCount, out);
+    ScriptDefines defines(files, fileCount);
+    defines.SetEvaluator([&](const std::string& value, DWORD& number, std::string& why) {
+        ModuleResources none;
+        return Parser(value, files, fileCount, none, defines).Value(number, why);
+    });
+    Parser parser(text, files, fileCount, out, defines);
     return parser.Run(error);
 }
 

@@ -1,9 +1,10 @@
 // script_lexer.cpp - tokens of a resource script: names, numbers, texts.
 //
-// Lines starting with '#' (#include, #define) are skipped whole, as are
-// // and /* */ comments.  Texts are ANSI: UTF-8 in the file is turned into
-// the system's character set where it has the character, and bytes that
-// are not UTF-8 stand for themselves.
+// Lines starting with '#' (#include, #define) go whole to the reader's
+// handler, or are skipped without one; // and /* */ comments are skipped.
+// Texts are ANSI: UTF-8 in the file is turned into the system's character
+// set where it has the character, and bytes that are not UTF-8 stand for
+// themselves.
 #include "script_lexer.h"
 
 #include "code_page.h"
@@ -39,7 +40,9 @@ bool ScriptLexer::SkipBlanksAndComments(std::string& error) {
         } else if (IsBlank(c)) {
             ++pos_;
         } else if (lineStart_ && c == '#') {
+            const size_t start = ++pos_;
             while (!AtEnd() && Peek() != '\n') ++pos_;
+            if (directive_ && !directive_(in_.substr(start, pos_ - start), line_, error)) return false;
         } else if (c == '/' && Peek(1) == '/') {
             while (!AtEnd() && Peek() != '\n') ++pos_;
         } else if (c == '/' && Peek(1) == '*') {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,13 @@ struct Token {
 // the input ends the stream with an error naming its line.
 class ScriptLexer {
 public:
+    // A line that starts with '#' (#define, #include): its text after the
+    // '#', and its line number.  False with error set refuses the script.
+    using DirectiveHandler = std::function<bool(std::string_view, int, std::string&)>;
+
     explicit ScriptLexer(std::string_view input) : in_(input) {}
+    // Without a handler directive lines are skipped.
+    void OnDirective(DirectiveHandler handler) { directive_ = std::move(handler); }
     // False with error set when the input cannot be read as tokens.
     bool Next(Token& token, std::string& error);
     int Line() const { return line_; }
@@ -37,6 +44,7 @@ private:
     size_t pos_ = 0;
     int line_ = 1;
     bool lineStart_ = true;
+    DirectiveHandler directive_;
 };
 
 }  // namespace plat
