@@ -14,6 +14,7 @@
 
 #include <SDL_syswm.h>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -208,6 +209,10 @@ SDL_Rect XScreenBounds() {
 void HandleXFailures(void (*lost)()) {
     if (!OnX()) return;
     g_lost = lost;
+    // A write to a connection the server has closed must come back as an
+    // error that reaches the handler below, not end the process by SIGPIPE.
+    // Modules get the default back before they start.
+    signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnProtocolError);
 }
