@@ -302,23 +302,26 @@ private:
         return name;
     }
 
+    // A number as a control's text names an icon resource: "#100".
+    static void ByNumber(DialogItemTemplate& item, WORD number) {
+        item.iconByNumber = true;
+        item.iconNumber = number;
+        item.text = std::string(1, '#').append(std::to_string(number));
+    }
+
     bool ItemText(DialogItemTemplate& item) {
         if (tok_.kind == TokenKind::Name && defines_.Defined(tok_.text)) {
             DWORD number;
             if (!Primary(number, 0)) return false;
             if (number > 0xFFFF) return Fail("resource number larger than 65535");
-            item.iconByNumber = true;
-            item.iconNumber = static_cast<WORD>(number);
-            item.text = "#" + std::to_string(number);
+            ByNumber(item, static_cast<WORD>(number));
             return true;
         }
         if (tok_.kind == TokenKind::Text || tok_.kind == TokenKind::Name) {
             item.text = tok_.text;
         } else if (tok_.kind == TokenKind::Number) {
             if (tok_.number > 0xFFFF) return Fail("resource number larger than 65535");
-            item.iconByNumber = true;
-            item.iconNumber = static_cast<WORD>(tok_.number);
-            item.text = "#" + std::to_string(tok_.number);
+            ByNumber(item, static_cast<WORD>(tok_.number));
         } else {
             return Fail("expected the control's text but found " + Shown());
         }
