@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/src/internal/backend.h"
 #include "xserver.h"
 
 #ifdef TESSALY_HAVE_SDL
@@ -58,6 +59,14 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 }
 
 bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Gone, or ended and waiting only for a parent to collect it.
+bool NotRunning(pid_t pid) {
+    if (Gone(pid)) return true;
+    const std::string stat = e2e::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
 
 // The first process of this name (its command) below pid, searched breadth first; 0 if none.
 pid_t Descendant(pid_t pid, const std::string& command) {
@@ -191,6 +200,24 @@ TEST_F(HostWindow, RunsTheDemoModuleInTheWindowAndEndsItOnSigterm) {
     ASSERT_EQ(kill(program_.pid, SIGTERM), 0);
     EXPECT_EQ(program_.Wait(kEndMs), 0) << "not a clean end on SIGTERM; stderr: " << Stderr();
     EXPECT_TRUE(Gone(module)) << "the demo module outlived the saver";
+}
+
+// The X server goes away under the host's window: the run ends as on the
+// saver's own display, with a line on stderr and its module ended.
+TEST_F(HostWindow, ALostDisplayEndsTheRunAndItsModule) {
+    fs::copy_file(fs::path(TESSALY_BUILD_DIR) / "ssquil.ssv", dir_ / "c" / "ssquil.ssv");
+    const Window w = MakeWindow({50, 50, 450, 350});
+    Start({"-window-id", std::to_string(w)}, {});
+    pid_t module = 0;
+    ASSERT_TRUE(e2e::WaitFor([&] { return (module = Descendant(program_.pid, "ssquil.ssv")) != 0; }, kStartMs))
+        << "the demo module did not start; stderr: " << Stderr();
+
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    x_.reset();
+    EXPECT_EQ(program_.Wait(kEndMs), plat::kStatusNoDisplay) << "not a clean end (-2: a signal); stderr: " << Stderr();
+    EXPECT_NE(Stderr().find("connection to the X display was lost"), std::string::npos) << Stderr();
+    EXPECT_TRUE(e2e::WaitFor([&] { return NotRunning(module); }, kEndMs)) << "the demo module outlived the saver";
 }
 
 // A locker starts one saver per monitor, at once, each in a window of its

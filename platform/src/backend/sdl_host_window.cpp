@@ -23,6 +23,7 @@
 #include "host_window.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
+#include "sdl_x11_cover.h"
 
 namespace plat {
 namespace {
@@ -50,9 +51,13 @@ int OnXError(Display* display, XErrorEvent* e) {
     return gPreviousErrorHandler ? gPreviousErrorHandler(display, e) : 0;
 }
 
+class HostWindowDisplay;
+HostWindowDisplay* gOpen = nullptr;   // the one host-window display, for the X connection's loss
+
 class HostWindowDisplay final : public Backend {
 public:
     ~HostWindowDisplay() override {
+        if (gOpen == this) gOpen = nullptr;
         if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -166,6 +171,13 @@ private:
         }
         gHostXid = xid;
         gHostWindowGone = false;
+        // A lost connection ends the run as on the saver's own display: its
+        // modules ended, its lock released, a line on stderr.  The host
+        // window's own errors are taken first and pass the others on.
+        gOpen = this;
+        sdl::HandleXFailures([] {
+            if (gOpen) gOpen->DisplayLost();
+        });
         gPreviousErrorHandler = XSetErrorHandler(OnXError);
         errorHandlerSet_ = true;
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
