@@ -85,6 +85,30 @@ bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL
     return true;
 }
 
+void CopyAreasToHost(const Surface& screen, const std::vector<Rect>& areas, const Placement& p, SDL_Surface* host,
+                     std::vector<SDL_Rect>& out) {
+    out.clear();
+    if (SDL_MUSTLOCK(host)) SDL_LockSurface(host);
+    for (const Rect& r : areas) {
+        SDL_Rect changed;
+        if (CopyToHost(screen, r, p, host, &changed)) out.push_back(changed);
+    }
+    if (SDL_MUSTLOCK(host)) SDL_UnlockSurface(host);
+}
+
+bool WindowSurface::Fetch(SDL_Window* window, bool* replaced) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    *replaced = false;
+    if (!s) return false;
+    if (s != pixels || s->w != w || s->h != h) {
+        pixels = s;
+        w = s->w;
+        h = s->h;
+        *replaced = true;
+    }
+    return true;
+}
+
 void ClearHost(SDL_Surface* host) {
     SDL_FillRect(host, nullptr, SDL_MapRGB(host->format, 0, 0, 0));
 }

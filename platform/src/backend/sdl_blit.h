@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "../internal/surface.h"
 
 namespace plat::sdl {
@@ -29,6 +31,21 @@ Placement PlaceScreen(int screenW, int screenH, int hostW, int hostH);
 // Copies area of the screen into host; changed receives the host rectangle
 // written.  False when nothing of the area shows.
 bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed);
+
+// Copies each area of the screen into host, locked as SDL asks; out
+// receives the host rectangles written, for SDL_UpdateWindowSurfaceRects.
+void CopyAreasToHost(const Surface& screen, const std::vector<Rect>& areas, const Placement& p, SDL_Surface* host,
+                     std::vector<SDL_Rect>& out);
+
+// A host window's own surface, which SDL replaces when the window's size
+// changes.
+struct WindowSurface {
+    SDL_Surface* pixels = nullptr;
+    int w = 0, h = 0;
+    // Fetches the window's surface; *replaced says it is not the one (or not
+    // of the size) fetched before, so that nothing of the picture is in it.
+    bool Fetch(SDL_Window* window, bool* replaced);
+};
 
 // Paints the whole host surface black (the border around a scaled screen).
 void ClearHost(SDL_Surface* host);

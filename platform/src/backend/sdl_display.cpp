@@ -130,13 +130,7 @@ public:
             CopyAll(screen);
             return;
         }
-        rects_.clear();
-        if (SDL_MUSTLOCK(host_)) SDL_LockSurface(host_);
-        for (const Rect& r : damage) {
-            SDL_Rect changed;
-            if (sdl::CopyToHost(screen, r, placement_, host_, &changed)) rects_.push_back(changed);
-        }
-        if (SDL_MUSTLOCK(host_)) SDL_UnlockSurface(host_);
+        sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
@@ -215,7 +209,7 @@ private:
         if (window_ && !coverMade_) {
             SDL_DestroyWindow(window_);
             window_ = nullptr;
-            host_ = nullptr;
+            host_ = {};
         }
         if (!window_) {
             coverMade_ = true;
@@ -253,7 +247,7 @@ private:
             cover_.reset();
             SDL_DestroyWindow(window_);   // SDL's side of it; the X window is gone already
             window_ = nullptr;
-            host_ = nullptr;
+            host_ = {};
             StartCover();
             return;
         }
@@ -281,25 +275,19 @@ private:
     // Fetches the window's surface, which SDL replaces when the window's
     // size changes; a new one starts black and gets the whole screen.
     bool RefreshHostSurface() {
-        SDL_Surface* s = SDL_GetWindowSurface(window_);
-        if (!s) return false;
-        if (s != host_ || s->w != hostW_ || s->h != hostH_) {
-            host_ = s;
-            hostW_ = s->w;
-            hostH_ = s->h;
-            placement_ = sdl::PlaceScreen(width_, height_, hostW_, hostH_);
-            sdl::ClearHost(host_);
+        bool replaced = false;
+        if (!host_.Fetch(window_, &replaced)) return false;
+        if (replaced) {
+            placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
+            sdl::ClearHost(host_.pixels);
             repaintAll_ = true;
         }
         return true;
     }
 
     void CopyAll(const Surface& screen) {
-        sdl::ClearHost(host_);
-        SDL_Rect changed;
-        if (SDL_MUSTLOCK(host_)) SDL_LockSurface(host_);
-        sdl::CopyToHost(screen, screen.bounds(), placement_, host_, &changed);
-        if (SDL_MUSTLOCK(host_)) SDL_UnlockSurface(host_);
+        sdl::ClearHost(host_.pixels);
+        sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
         SDL_UpdateWindowSurface(window_);
     }
 
@@ -413,8 +401,7 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* host_ = nullptr;
-    int hostW_ = 0, hostH_ = 0;
+    sdl::WindowSurface host_;
     sdl::Placement placement_;
     bool videoStarted_ = false;
     SDL_Rect desktop_{0, 0, 0, 0};         // all the host's monitors

@@ -105,11 +105,11 @@ public:
         }
         if (repaintAll_) {
             repaintAll_ = false;
-            Copy(screen, {screen.bounds()});
+            sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
             SDL_UpdateWindowSurface(window_);
             return;
         }
-        rects_ = Copy(screen, damage);
+        sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
@@ -218,28 +218,14 @@ private:
     // Fetches the window's surface, which SDL replaces when the window's
     // size changes; a new one gets the whole screen.
     bool RefreshHostSurface() {
-        SDL_Surface* s = SDL_GetWindowSurface(window_);
-        if (!s) return false;
-        if (s != host_ || s->w != hostW_ || s->h != hostH_) {
-            host_ = s;
-            hostW_ = s->w;
-            hostH_ = s->h;
-            exact_ = hostW_ == width_ * scale_ && hostH_ == height_ * scale_;
-            placement_ = sdl::PlaceScreen(width_, height_, hostW_, hostH_);
+        bool replaced = false;
+        if (!host_.Fetch(window_, &replaced)) return false;
+        if (replaced) {
+            exact_ = host_.w == width_ * scale_ && host_.h == height_ * scale_;
+            placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
             repaintAll_ = true;
         }
         return true;
-    }
-
-    std::vector<SDL_Rect> Copy(const Surface& screen, const std::vector<Rect>& areas) {
-        std::vector<SDL_Rect> changed;
-        if (SDL_MUSTLOCK(host_)) SDL_LockSurface(host_);
-        for (const Rect& r : areas) {
-            SDL_Rect c;
-            if (sdl::CopyToHost(screen, r, placement_, host_, &c)) changed.push_back(c);
-        }
-        if (SDL_MUSTLOCK(host_)) SDL_UnlockSurface(host_);
-        return changed;
     }
 
     // The whole screen, stretched over the whole window.
@@ -249,14 +235,13 @@ private:
             const_cast<uint32_t*>(screen.pixels.data()), screen.width, screen.height, 32,
             screen.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (!source) return;
-        SDL_BlitScaled(source, nullptr, host_, nullptr);
+        SDL_BlitScaled(source, nullptr, host_.pixels, nullptr);
         SDL_FreeSurface(source);
         SDL_UpdateWindowSurface(window_);
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* host_ = nullptr;
-    int hostW_ = 0, hostH_ = 0;
+    sdl::WindowSurface host_;
     int width_ = 0, height_ = 0;
     int scale_ = 1;
     bool exact_ = true;        // the window is the screen at its scale: damage alone is copied
