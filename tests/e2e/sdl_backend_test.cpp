@@ -28,7 +28,9 @@ protected:
 
     // cover: as in saver mode, the desktop's size unless sizeGiven, and the
     // host window covering the desktop as it does for the saver's window.
-    std::unique_ptr<plat::Backend> Open(int w, int h, bool cover, bool sizeGiven) {
+    // screen: the surface the backend is told is the system's screen, as the
+    // session tells it.
+    std::unique_ptr<plat::Backend> Open(int w, int h, bool cover, bool sizeGiven, plat::Surface* screen = nullptr) {
         plat::BackendOptions o;
         o.width = w;
         o.height = h;
@@ -37,6 +39,7 @@ protected:
         std::string error;
         auto b = plat::MakeSdlBackend(o, error);
         EXPECT_TRUE(b) << error;
+        if (b && screen) b->UseScreen(screen);
         if (b && cover) b->Cover(true);
         return b;
     }
@@ -134,11 +137,12 @@ TEST_F(SdlBackendTest, SaverModeCoversTheWholeHostScreen) {
 
 // 300x200 on an 800x600 host: twice the size, 100 pixels of black around.
 TEST_F(SdlBackendTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
-    auto b = Open(300, 200, true, true);
+    plat::Surface s(300, 200, kBlue);
+    auto b = Open(300, 200, true, true, &s);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Width(), 300);
     EXPECT_EQ(b->Height(), 200);
-    plat::Surface s(300, 200, kBlue);
+    EXPECT_EQ(s.external, nullptr) << "a scaled screen keeps storage of its own";
     s.row(0)[0] = kRed;        // one screen pixel: a 2x2 block on the host
     s.row(199)[299] = kGreen;
     b->Present(s, {s.bounds()});
@@ -178,6 +182,114 @@ TEST_F(SdlBackendTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
     ev.clear();
     b->PollInput(ev, 200);
     for (const auto& e : ev) EXPECT_NE(e.kind, Kind::MouseMove) << e.x << "," << e.y;
+}
+
+std::string CoverWindow() {
+    std::string id;
+    e2e::Xdotool({"search", "--name", "^Tessaly$"}, &id);
+    return id.substr(0, id.find('\n'));
+}
+
+// A cover of the screen's own size keeps the screen's pixels itself: what is
+// drawn shows once it is presented, and only the damage is sent.  When
+// another client destroys the cover, the new one shows the whole picture and
+// is drawn into in turn; when the display ends, the screen keeps the picture.
+TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
+    plat::Surface s(800, 600, kBlue);
+    auto b = Open(800, 600, true, false, &s);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Width(), 800);
+    EXPECT_NE(s.external, nullptr) << "the cover's surface is not the screen's storage";
+    b->Present(s, {s.bounds()});
+    plat::Surface shot = ShotWhen(*b, 799, 599, kBlue);
+    EXPECT_EQ(e2e::MainColour(shot, s.bounds()), kBlue);
+
+    const plat::Rect shown{10, 10, 40, 30}, unreported{200, 100, 260, 150}, later{500, 400, 560, 450};
+    Fill(s, shown, kRed);
+    Fill(s, unreported, kGreen);
+    b->Present(s, {shown});
+    shot = ShotWhen(*b, 20, 20, kRed);
+    EXPECT_EQ(e2e::MainColour(shot, shown), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, unreported), kBlue) << "more than the damage was sent";
+
+    const std::string first = CoverWindow();
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(e2e::Xdotool({"windowclose", first}), 0);
+    shot = ShotWhen(*b, 230, 120, kGreen);   // the new cover shows all of the picture
+    EXPECT_EQ(e2e::MainColour(shot, unreported), kGreen);
+    EXPECT_EQ(e2e::MainColour(shot, shown), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, later), kBlue);
+    EXPECT_NE(CoverWindow(), first);
+    EXPECT_NE(s.external, nullptr) << "the new cover's surface is not the screen's storage";
+
+    Fill(s, later, kWhite);
+    b->Present(s, {later});
+    shot = ShotWhen(*b, 530, 420, kWhite);
+    EXPECT_EQ(e2e::MainColour(shot, later), kWhite);
+
+    b.reset();
+    EXPECT_EQ(s.external, nullptr);
+    EXPECT_EQ(e2e::MainColour(s, shown), kRed);
+    EXPECT_EQ(e2e::MainColour(s, unreported), kGreen);
+    EXPECT_EQ(e2e::MainColour(s, later), kWhite);
+    EXPECT_EQ(s.at(799, 599), kBlue);
+}
+
+// SDL gives up a window's surface when the window's size changes: another
+// client shrinking the cover leaves the screen with its picture in storage
+// of its own, and the smaller window shows the screen's middle from copies.
+TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGivesThePictureBackToTheScreen) {
+    plat::Surface s(800, 600, kBlue);
+    auto b = Open(800, 600, true, false, &s);
+    ASSERT_TRUE(b);
+    const plat::Rect red{250, 200, 300, 250}, green{400, 300, 420, 320};
+    Fill(s, red, kRed);
+    b->Present(s, {s.bounds()});
+    ShotWhen(*b, 260, 210, kRed);
+    ASSERT_NE(s.external, nullptr);
+
+    ASSERT_EQ(e2e::Xdotool({"windowsize", CoverWindow(), "400", "300"}), 0);
+    // The 400x300 window shows screen pixels (200, 150) to (600, 450).
+    plat::Surface shot = ShotWhen(*b, 60, 60, kRed);
+    EXPECT_EQ(s.external, nullptr) << "the screen still draws into a surface SDL gave up";
+    EXPECT_EQ(e2e::MainColour(s, red), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {50, 50, 100, 100}), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {0, 0, 400, 300}), kBlue);
+    EXPECT_EQ(e2e::NonBlackBox(shot).right, 400);
+
+    Fill(s, green, kGreen);
+    b->Present(s, {green});
+    shot = ShotWhen(*b, 205, 155, kGreen);
+    EXPECT_EQ(e2e::MainColour(shot, {200, 150, 220, 170}), kGreen);
+}
+
+// Configure mode's window of the screen's size holds the screen's pixels
+// from when it is made; the cover that replaces it shows the screen scaled,
+// from a copy, and the picture has come back into the screen's own storage.
+TEST_F(SdlBackendTest, ConfigureWindowHoldsThePictureUntilAScaledCoverReplacesIt) {
+    plat::Surface s(320, 200, kBlue);
+    auto b = Open(320, 200, false, false, &s);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(s.external, nullptr) << "there is no window yet";
+    b->Present(s, {s.bounds()});
+    EXPECT_NE(s.external, nullptr) << "the window's surface is not the screen's storage";
+    const int left = (800 - 320) / 2, top = (600 - 200) / 2;
+    ShotWhen(*b, left + 5, top + 5, kBlue);
+    const plat::Rect red{10, 10, 40, 30};
+    Fill(s, red, kRed);
+    b->Present(s, {red});
+    plat::Surface shot = ShotWhen(*b, left + 20, top + 20, kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {left + 10, top + 10, left + 40, top + 30}), kRed);
+
+    // 320x200 on 800x600 is twice the size, 80 and 100 pixels of black around.
+    b->Cover(true);
+    EXPECT_EQ(s.external, nullptr) << "a scaled screen keeps storage of its own";
+    EXPECT_EQ(e2e::MainColour(s, red), kRed);
+    EXPECT_EQ(s.at(319, 199), kBlue);
+    shot = ShotWhen(*b, 100 + 40, 120 + 20, kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {100, 120, 180, 160}), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {80, 100, 720, 500}), kBlue);
+    EXPECT_EQ(shot.at(79, 99), 0u);
 }
 
 TEST_F(SdlBackendTest, KeysArriveAsVirtualKeyCodes) {

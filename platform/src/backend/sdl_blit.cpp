@@ -109,6 +109,13 @@ bool WindowSurface::Fetch(SDL_Window* window, bool* replaced) {
     return true;
 }
 
+bool LaidOutAsScreen(const SDL_Surface* host, int w, int h) {
+    // An alpha channel (a 32-bit visual) would make a compositor show the
+    // screen's zero alpha as transparent; such hosts get opaque copies.
+    return host->w == w && host->h == h && IsNativeFormat(host->format) && host->format->Amask == 0 &&
+           host->pitch == w * 4 && !SDL_MUSTLOCK(host);
+}
+
 void ClearHost(SDL_Surface* host) {
     SDL_FillRect(host, nullptr, SDL_MapRGB(host->format, 0, 0, 0));
 }

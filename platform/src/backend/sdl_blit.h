@@ -47,6 +47,11 @@ struct WindowSurface {
     bool Fetch(SDL_Window* window, bool* replaced);
 };
 
+// The host surface holds pixels exactly as a screen of w x h keeps them
+// (0x00RRGGBB rows back to back, no alpha the host would read, no locking),
+// so that it can be the screen's storage itself.
+bool LaidOutAsScreen(const SDL_Surface* host, int w, int h);
+
 // Paints the whole host surface black (the border around a scaled screen).
 void ClearHost(SDL_Surface* host);
 

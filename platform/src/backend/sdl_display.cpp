@@ -16,13 +16,22 @@
 // full-screen mode change is waited for on the way in or out.  Elsewhere it
 // is SDL's full-screen desktop window with SDL's grabs.
 //
-// Pixels go through the window's own surface: Present copies only the
-// damaged rectangles into it and sends only those to the host, so a frame
-// that changes a little costs a little whatever the screen's size.
+// Pixels go through the window's own surface, and only the damaged
+// rectangles are sent to the host, so a frame that changes a little costs a
+// little whatever the screen's size.  On X, where that surface is shared
+// memory the X server reads, a window surface laid out as the screen is (its
+// size, unscaled, 0x00RRGGBB) is lent to the screen as its storage: the
+// program draws straight into what the X server shows, and Present copies
+// nothing.  Before SDL frees that surface (the window destroyed, or resized,
+// which SDL reports as a size change and answers with a new surface on the
+// next fetch) the screen takes its picture back into storage of its own; a
+// new surface that fits is lent again, with the picture copied in.  Every
+// other window (scaled, another format, Wayland's texture) gets copies.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,7 +86,9 @@ class SdlDisplay final : public Backend {
 public:
     ~SdlDisplay() override {
         cover_.reset();
+        TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) SDL_DelEventWatch(NoteSizeChange, this);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         if (g_open == this) g_open = nullptr;
@@ -87,6 +98,7 @@ public:
         SetHints();
         if (!sdl::StartVideo(error)) return false;
         videoStarted_ = true;
+        SDL_AddEventWatch(NoteSizeChange, this);
         // On X the plain window surface sends only the rectangles it is given,
         // where a texture would be redrawn whole every frame.  Drivers without
         // a plain surface of their own (Wayland) keep the texture.
@@ -130,7 +142,8 @@ public:
             CopyAll(screen);
             return;
         }
-        sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
+        if (ScreenLent()) SameRects(damage);
+        else sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
@@ -207,6 +220,7 @@ private:
     // is covered on the map itself.
     void StartCover() {
         if (window_ && !coverMade_) {
+            TakeScreenBack();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
             host_ = {};
@@ -245,6 +259,7 @@ private:
         if (cover_->Destroyed()) {
             std::fprintf(stderr, "tessaly: another client destroyed the saver's window; a new one covers the screen\n");
             cover_.reset();
+            TakeScreenBack();             // SDL frees the window's surface with it
             SDL_DestroyWindow(window_);   // SDL's side of it; the X window is gone already
             window_ = nullptr;
             host_ = {};
@@ -273,22 +288,59 @@ private:
     }
 
     // Fetches the window's surface, which SDL replaces when the window's
-    // size changes; a new one starts black and gets the whole screen.
+    // size changes; a new one is lent to the screen when it fits, or starts
+    // black, and gets the whole screen.  A surface on loan is never fetched
+    // again (the fetch is where SDL frees one it has given up) until SDL has
+    // said that the size changed, and then it is taken back first.
     bool RefreshHostSurface() {
+        if (hostStale_.exchange(false)) {
+            TakeScreenBack();
+            host_ = {};
+        }
+        if (ScreenLent()) return true;
         bool replaced = false;
         if (!host_.Fetch(window_, &replaced)) return false;
         if (replaced) {
             placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
-            sdl::ClearHost(host_.pixels);
+            if (!LendHostSurface()) sdl::ClearHost(host_.pixels);
             repaintAll_ = true;
         }
         return true;
     }
 
+    // Only X's window surface is the very memory the host shows from;
+    // elsewhere it is a copy of its own (a texture), and the screen keeps its
+    // storage.
+    bool LendHostSurface() {
+        if (!sdl::OnX() || !sdl::LaidOutAsScreen(host_.pixels, width_, height_)) return false;
+        return LendScreen(static_cast<uint32_t*>(host_.pixels->pixels), width_, height_);
+    }
+
+    // Called by SDL as it queues each event, on the thread that pumps them:
+    // a size change has made the window's surface one that the next fetch
+    // frees, before Translate sees the event.
+    static int NoteSizeChange(void* self, SDL_Event* ev) {
+        if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            static_cast<SdlDisplay*>(self)->hostStale_ = true;
+        return 0;
+    }
+
     void CopyAll(const Surface& screen) {
-        sdl::ClearHost(host_.pixels);
-        sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
+        if (!ScreenLent()) {
+            sdl::ClearHost(host_.pixels);
+            sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
+        }
         SDL_UpdateWindowSurface(window_);
+    }
+
+    // The screen is the host surface: its damage is the host's, cut to it.
+    void SameRects(const std::vector<Rect>& damage) {
+        rects_.clear();
+        const Rect bounds{0, 0, width_, height_};
+        for (const Rect& d : damage) {
+            const Rect r = d.intersect(bounds);
+            if (!r.empty()) rects_.push_back(SDL_Rect{r.left, r.top, r.width(), r.height()});
+        }
     }
 
     // The system's cursor starts where the host pointer is, so that the
@@ -412,6 +464,7 @@ private:
     bool coverMade_ = false;               // window_ is the cover
     std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
     bool repaintAll_ = false;
+    std::atomic<bool> hostStale_{false};   // SDL gave up the window's surface (a size change)
     int width_ = 0, height_ = 0;
     int pointerX_ = -1, pointerY_ = -1;
     // The screen given to the last Present: the platform's one screen, which

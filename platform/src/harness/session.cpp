@@ -125,6 +125,7 @@ void Session::Start() {
     }
     plat::Screen& screen = TheScreen();
     screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
+    s.backend->UseScreen(&screen.surface);
     screen.TakeDamage();
     user::SetHostBackend(s.backend.get());
     user::ResetCursorState();

@@ -59,6 +59,12 @@ public:
     // their own ignore it.
     virtual void Cover(bool /*cover*/) {}
 
+    // The screen the platform draws into, given by the session once it is
+    // made.  A backend whose host keeps a buffer laid out as the screen is
+    // may lend it as the screen's storage (LendScreen), so that presenting
+    // is only telling the host what changed.
+    void UseScreen(Surface* screen) { screen_ = screen; }
+
     // What to do when the host display is gone for good (its connection
     // lost): called once, from inside a backend call; the process ends
     // right after it, with kStatusNoDisplay.
@@ -69,8 +75,31 @@ protected:
         if (displayLost_) displayLost_();
     }
 
+    // The host's buffer becomes the screen's storage: pixels are the
+    // screen's width x height, 0x00RRGGBB, rows back to back.  The picture is
+    // copied in, and the backend keeps the buffer alive until it takes it
+    // back.  False, and nothing lent, without a screen of that size.
+    bool LendScreen(uint32_t* pixels, int width, int height) {
+        TakeScreenBack();
+        if (!screen_ || !pixels || screen_->width != width || screen_->height != height) return false;
+        screen_->MoveInto(pixels);
+        lent_ = pixels;
+        return true;
+    }
+    // Called before the lent buffer goes (or may go): the screen has storage
+    // of its own again, with the picture copied out of the buffer.
+    void TakeScreenBack() {
+        if (ScreenLent()) screen_->MoveOut();
+        lent_ = nullptr;
+    }
+    // The screen draws into the buffer lent to it (not into another, which
+    // the platform may have given it since).
+    bool ScreenLent() const { return lent_ && screen_ && screen_->external == lent_; }
+
 private:
     std::function<void()> displayLost_;
+    Surface* screen_ = nullptr;
+    uint32_t* lent_ = nullptr;
 };
 
 }  // namespace plat

@@ -51,6 +51,20 @@ struct Surface {
         s.external = storage;
         return s;
     }
+    // The picture moves into storage lent from elsewhere (width x height
+    // pixels, rows back to back), and drawing lands there from now on; the
+    // lender calls MoveOut before that storage goes.
+    void MoveInto(uint32_t* storage) {
+        std::copy(data(), data() + size_t(width) * size_t(height), storage);
+        std::vector<uint32_t>().swap(pixels);   // the memory itself goes back
+        external = storage;
+    }
+    // The picture moves back into storage of the surface's own.
+    void MoveOut() {
+        if (!external) return;
+        pixels.assign(external, external + size_t(width) * size_t(height));
+        external = nullptr;
+    }
     uint32_t* data() { return external ? external : pixels.data(); }
     const uint32_t* data() const { return external ? external : pixels.data(); }
     uint32_t* row(int y) { return data() + size_t(y) * size_t(width); }
