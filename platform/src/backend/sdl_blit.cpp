@@ -116,6 +116,21 @@ bool LaidOutAsScreen(const SDL_Surface* host, int w, int h) {
            host->pitch == w * 4 && !SDL_MUSTLOCK(host);
 }
 
+void SameAreasOnHost(const std::vector<Rect>& areas, int w, int h, std::vector<SDL_Rect>& out) {
+    out.clear();
+    const Rect bounds{0, 0, w, h};
+    for (const Rect& a : areas) {
+        const Rect r = Intersect(a, bounds);
+        if (!r.empty()) out.push_back(SDL_Rect{r.left, r.top, r.width(), r.height()});
+    }
+}
+
+int SurfaceLossWatch::Note(void* self, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        static_cast<SurfaceLossWatch*>(self)->lost_ = true;
+    return 0;
+}
+
 void ClearHost(SDL_Surface* host) {
     SDL_FillRect(host, nullptr, SDL_MapRGB(host->format, 0, 0, 0));
 }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <vector>
 
 #include "../internal/surface.h"
@@ -51,6 +52,30 @@ struct WindowSurface {
 // (0x00RRGGBB rows back to back, no alpha the host would read, no locking),
 // so that it can be the screen's storage itself.
 bool LaidOutAsScreen(const SDL_Surface* host, int w, int h);
+
+// The damaged areas of a screen of w x h that is the host surface itself,
+// as the host rectangles to send.
+void SameAreasOnHost(const std::vector<Rect>& areas, int w, int h, std::vector<SDL_Rect>& out);
+
+// Tells when SDL has given up its window surfaces: a window's size changed.
+// SDL notes that as it queues the event, before the program sees it, and
+// frees the surface in the next SDL_GetWindowSurface; so a surface lent to
+// the screen is taken back before that fetch.  Made once SDL's video runs,
+// and ended before it stops.
+class SurfaceLossWatch {
+public:
+    SurfaceLossWatch() { SDL_AddEventWatch(Note, this); }
+    ~SurfaceLossWatch() { SDL_DelEventWatch(Note, this); }
+    SurfaceLossWatch(const SurfaceLossWatch&) = delete;
+    SurfaceLossWatch& operator=(const SurfaceLossWatch&) = delete;
+    // True once after each loss.
+    bool Take() { return lost_.exchange(false); }
+
+private:
+    // Called on the thread that pumps SDL's events.
+    static int Note(void* self, SDL_Event* ev);
+    std::atomic<bool> lost_{false};
+};
 
 // Paints the whole host surface black (the border around a scaled screen).
 void ClearHost(SDL_Surface* host);

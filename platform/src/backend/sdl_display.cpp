@@ -31,7 +31,6 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,7 +87,7 @@ public:
         cover_.reset();
         TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);
-        if (videoStarted_) SDL_DelEventWatch(NoteSizeChange, this);
+        surfaceLoss_.reset();
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         if (g_open == this) g_open = nullptr;
@@ -98,7 +97,7 @@ public:
         SetHints();
         if (!sdl::StartVideo(error)) return false;
         videoStarted_ = true;
-        SDL_AddEventWatch(NoteSizeChange, this);
+        surfaceLoss_ = std::make_unique<sdl::SurfaceLossWatch>();
         // On X the plain window surface sends only the rectangles it is given,
         // where a texture would be redrawn whole every frame.  Drivers without
         // a plain surface of their own (Wayland) keep the texture.
@@ -142,7 +141,7 @@ public:
             CopyAll(screen);
             return;
         }
-        if (ScreenLent()) SameRects(damage);
+        if (ScreenLent()) sdl::SameAreasOnHost(damage, width_, height_, rects_);
         else sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
@@ -293,7 +292,7 @@ private:
     // again (the fetch is where SDL frees one it has given up) until SDL has
     // said that the size changed, and then it is taken back first.
     bool RefreshHostSurface() {
-        if (hostStale_.exchange(false)) {
+        if (surfaceLoss_->Take()) {
             TakeScreenBack();
             host_ = {};
         }
@@ -316,31 +315,12 @@ private:
         return LendScreen(static_cast<uint32_t*>(host_.pixels->pixels), width_, height_);
     }
 
-    // Called by SDL as it queues each event, on the thread that pumps them:
-    // a size change has made the window's surface one that the next fetch
-    // frees, before Translate sees the event.
-    static int NoteSizeChange(void* self, SDL_Event* ev) {
-        if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            static_cast<SdlDisplay*>(self)->hostStale_ = true;
-        return 0;
-    }
-
     void CopyAll(const Surface& screen) {
         if (!ScreenLent()) {
             sdl::ClearHost(host_.pixels);
             sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
         }
         SDL_UpdateWindowSurface(window_);
-    }
-
-    // The screen is the host surface: its damage is the host's, cut to it.
-    void SameRects(const std::vector<Rect>& damage) {
-        rects_.clear();
-        const Rect bounds{0, 0, width_, height_};
-        for (const Rect& d : damage) {
-            const Rect r = d.intersect(bounds);
-            if (!r.empty()) rects_.push_back(SDL_Rect{r.left, r.top, r.width(), r.height()});
-        }
     }
 
     // The system's cursor starts where the host pointer is, so that the
@@ -464,7 +444,7 @@ private:
     bool coverMade_ = false;               // window_ is the cover
     std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
     bool repaintAll_ = false;
-    std::atomic<bool> hostStale_{false};   // SDL gave up the window's surface (a size change)
+    std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
     int width_ = 0, height_ = 0;
     int pointerX_ = -1, pointerY_ = -1;
     // The screen given to the last Present: the platform's one screen, which

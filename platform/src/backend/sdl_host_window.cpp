@@ -11,6 +11,8 @@
 // The system's screen gets the window's size, divided by the display scale.
 // When the host resizes the window later the screen keeps its size (the
 // program laid its picture out for it) and is stretched to fill the window.
+// While the window's surface is laid out as the screen is (unscaled, the
+// screen's size), it is the screen's storage, as on the saver's own display.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -58,7 +60,9 @@ class HostWindowDisplay final : public Backend {
 public:
     ~HostWindowDisplay() override {
         if (gOpen == this) gOpen = nullptr;
+        TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
+        surfaceLoss_.reset();
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         if (errorHandlerSet_) XSetErrorHandler(gPreviousErrorHandler);
@@ -78,6 +82,7 @@ public:
             return false;
         }
         videoStarted_ = true;
+        surfaceLoss_ = std::make_unique<sdl::SurfaceLossWatch>();
         if (!OpenWindow(request, error)) return false;
         int hostW = 0, hostH = 0;
         SDL_GetWindowSize(window_, &hostW, &hostH);
@@ -105,11 +110,12 @@ public:
         }
         if (repaintAll_) {
             repaintAll_ = false;
-            sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
+            if (!ScreenLent()) sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
             SDL_UpdateWindowSurface(window_);
             return;
         }
-        sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
+        if (ScreenLent()) sdl::SameAreasOnHost(damage, width_, height_, rects_);
+        else sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
@@ -216,8 +222,16 @@ private:
     }
 
     // Fetches the window's surface, which SDL replaces when the window's
-    // size changes; a new one gets the whole screen.
+    // size changes; a new one gets the whole screen.  One that fits is lent
+    // to the screen (the screen is made after the window's first fetch), and
+    // is not fetched again until SDL has given it up, when it is taken back
+    // before the fetch that frees it.
     bool RefreshHostSurface() {
+        if (surfaceLoss_->Take()) {
+            TakeScreenBack();
+            host_ = {};
+        }
+        if (ScreenLent()) return true;
         bool replaced = false;
         if (!host_.Fetch(window_, &replaced)) return false;
         if (replaced) {
@@ -225,6 +239,9 @@ private:
             placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
             repaintAll_ = true;
         }
+        if (sdl::LaidOutAsScreen(host_.pixels, width_, height_) &&
+            LendScreen(static_cast<uint32_t*>(host_.pixels->pixels), width_, height_))
+            repaintAll_ = true;
         return true;
     }
 
@@ -232,7 +249,7 @@ private:
     void Stretch(const Surface& screen) {
         repaintAll_ = false;
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(screen.pixels.data()), screen.width, screen.height, 32,
+            const_cast<uint32_t*>(screen.data()), screen.width, screen.height, 32,
             screen.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
         if (!source) return;
         SDL_BlitScaled(source, nullptr, host_.pixels, nullptr);
@@ -250,6 +267,7 @@ private:
     bool errorHandlerSet_ = false;
     bool repaintAll_ = true;
     const Surface* lastScreen_ = nullptr;   // the platform's one screen, which outlives us
+    std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
     std::vector<SDL_Rect> rects_;
     struct sigaction previousActions_[std::size(kEndSignals)] = {};
 };
