@@ -35,9 +35,10 @@ struct Surface {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;     // the pixels, unless they live elsewhere
-    // Pixels that live elsewhere (shared memory), when set; whoever sets it
-    // keeps them alive as long as the surface, and a copy of the surface
-    // draws into the same pixels.
+    // Pixels that live elsewhere (shared memory, or the host window's own
+    // buffer lent to the screen), when set; whoever sets it keeps them alive
+    // as long as the surface uses them, and a copy of the surface draws into
+    // the same pixels.
     uint32_t* external = nullptr;
     // Told of the rectangles that GDI's drawing touches, when set.
     DamageRegion* watcher = nullptr;
