@@ -152,10 +152,9 @@ public:
         // waits behind a module's requests for one moment of them at most.
         if (display && display.WaitAndDeliver(0)) return Step::Next;
         if (ServiceModules()) return Step::Next;    // a module posted: the program has work
-        if (polling) {
-            if (display) display.WaitAndDeliver(0);
-            return Step::Next;
-        }
+        // A polling program goes on at once; the host's input was looked at
+        // just now, and looking again would only cost the host a round.
+        if (polling) return Step::Next;
         if (stopWhenIdle && IdleWithoutTimer()) return Step::Stop;
         auto next = NextEvent();
         if (deadline_) next = next ? std::min(*next, *deadline_) : *deadline_;

@@ -17,6 +17,8 @@ constexpr uint32_t kRealRepeatsBeforeYield = 2;   // unchanged reads in a row be
 // A wait predicted to end further off than this is not slept through in
 // one go (a program whose pace changed).
 constexpr uint32_t kMaxPredictedSleepMs = 100;
+// The waits looked at for a program's pace.
+constexpr int kPaceWaits = 3;
 
 struct State {
     bool real = false;
@@ -27,12 +29,11 @@ struct State {
     uint32_t lastReal = ~uint32_t{0};
     uint32_t realRepeats = 0;               // reads in a row that found lastReal again
     // Busy waits of the real clock: a run of reads between two handovers
-    // of the task is one wait; the last value of each of the last two, and
-    // how far apart the two were.
+    // of the task is one wait; the last value of the last one, and how far
+    // apart the ends of the last few were.
     uint64_t spinHandovers = ~uint64_t{0};
     uint32_t spinEnd = 0;
-    uint32_t spinPeriod = 0;
-    bool spinSteady = false;                // the last two waits were spinPeriod apart
+    uint32_t spinPeriods[kPaceWaits] = {};  // oldest first
 };
 
 State& S() {
@@ -52,10 +53,27 @@ void NoteSpin(State& s) {
     if (h == s.spinHandovers) return;
     s.spinHandovers = h;
     if (s.lastReal == ~uint32_t{0}) return;
-    const uint32_t period = s.lastReal - s.spinEnd;
-    s.spinSteady = period == s.spinPeriod && period > 0;
-    s.spinPeriod = period;
+    for (int i = 0; i + 1 < kPaceWaits; ++i) s.spinPeriods[i] = s.spinPeriods[i + 1];
+    s.spinPeriods[kPaceWaits - 1] = s.lastReal - s.spinEnd;
     s.spinEnd = s.lastReal;
+}
+
+// The program's pace: the shortest of the last waits, when it came twice
+// among them; 0 when there is none.  A wait that ended late (the host woke
+// the program a millisecond after its time) is longer than the pace and
+// does not break it, so the next wait is slept through too; a shorter one
+// does, until it comes again.
+uint32_t Pace(const State& s) {
+    uint32_t shortest = ~uint32_t{0};
+    int times = 0;
+    for (uint32_t p : s.spinPeriods) {
+        if (p < shortest) {
+            shortest = p;
+            times = 0;
+        }
+        if (p == shortest) ++times;
+    }
+    return times >= 2 ? shortest : 0;
 }
 
 void ResetClockHook() { Reset(S().real); }
@@ -74,8 +92,7 @@ void Reset(bool real) {
     s.realRepeats = 0;
     s.spinHandovers = ~uint64_t{0};
     s.spinEnd = 0;
-    s.spinPeriod = 0;
-    s.spinSteady = false;
+    for (uint32_t& p : s.spinPeriods) p = 0;
 }
 
 // steady_clock is the host's CLOCK_MONOTONIC.
@@ -108,8 +125,9 @@ uint32_t ProgramRead() {
             s.realRepeats = 0;
         } else if (++s.realRepeats >= kRealRepeatsBeforeYield) {
             uint32_t until = t + 1;
-            const uint32_t due = s.spinEnd + s.spinPeriod;
-            if (s.spinSteady && int32_t(due - until) > 0 && due - until < kMaxPredictedSleepMs) until = due;
+            const uint32_t pace = Pace(s);
+            const uint32_t due = s.spinEnd + pace;
+            if (pace > 0 && int32_t(due - until) > 0 && due - until < kMaxPredictedSleepMs) until = due;
             std::this_thread::sleep_until(s.start + std::chrono::milliseconds(uint64_t(until)));
             t = RealNow();
             s.realRepeats = 0;

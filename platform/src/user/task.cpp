@@ -3,7 +3,11 @@
 
 #include "paint.h"
 
-#include <condition_variable>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -17,12 +21,15 @@ namespace {
 // destructor on the program's stack runs.
 struct Unwind {};
 
-enum class Turn { Driver, Program };
+enum class Turn : int { Driver, Program };
 
 struct State {
-    std::mutex mutex;
-    std::condition_variable cv;
-    Turn turn = Turn::Driver;
+    // The baton itself.  The side without it sleeps on it (a futex), so a
+    // handover wakes the other thread exactly once: no lock is held across
+    // it for the woken side to fight over, which would wake it twice, and
+    // the side that gave it away sleeps at once rather than spinning.
+    std::atomic<int> turn{int(Turn::Driver)};
+    std::mutex mutex;                 // the fields below
     std::thread thread;
     std::thread::id programId;
     bool exists = false;
@@ -39,16 +46,33 @@ State& S() {
     return s;
 }
 
-// Program side: waits for the baton; runs what the driver asked for.
-void WaitForTurn(std::unique_lock<std::mutex>& lock) {
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+int* TurnWord() { return reinterpret_cast<int*>(&S().turn); }
+
+void Give(Turn to) {
+    S().turn.store(int(to), std::memory_order_release);
+    syscall(SYS_futex, TurnWord(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Await(Turn mine) {
     State& s = S();
-    s.cv.wait(lock, [&] { return s.turn == Turn::Program; });
+    for (int t = s.turn.load(std::memory_order_acquire); t != int(mine); t = s.turn.load(std::memory_order_acquire))
+        syscall(SYS_futex, TurnWord(), FUTEX_WAIT_PRIVATE, t, nullptr, nullptr, 0);
+}
+
+// Program side: waits for the baton; runs what the driver asked for.
+void WaitForTurn() {
+    State& s = S();
+    Await(Turn::Program);
+    std::lock_guard<std::mutex> lock(s.mutex);
     ++s.handovers;
     if (s.unwinding) throw Unwind{};
 }
 
-void RunPending(std::unique_lock<std::mutex>& lock) {
+void RunPending() {
     State& s = S();
+    std::unique_lock<std::mutex> lock(s.mutex);
     while (s.pending) {
         auto f = std::move(s.pending);
         s.pending = nullptr;
@@ -62,11 +86,8 @@ void ProgramThread(std::function<int()> entry) {
     State& s = S();
     int code = 0;
     try {
-        {
-            std::unique_lock<std::mutex> lock(s.mutex);
-            WaitForTurn(lock);
-            RunPending(lock);
-        }
+        WaitForTurn();
+        RunPending();
         code = entry();
     } catch (const Unwind&) {
         code = 0;
@@ -74,13 +95,14 @@ void ProgramThread(std::function<int()> entry) {
         std::fprintf(stderr, "tessaly: the program ended with an error: %s\n", e.what());
         code = 255;
     }
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.exited = true;
-    s.exitCode = code;
-    s.lastWait = Wait::Exited;
-    s.turn = Turn::Driver;
-    ++s.handovers;
-    s.cv.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.exited = true;
+        s.exitCode = code;
+        s.lastWait = Wait::Exited;
+        ++s.handovers;
+    }
+    Give(Turn::Driver);
 }
 
 }  // namespace
@@ -95,22 +117,18 @@ void Start(std::function<int()> entry) {
         s.unwinding = false;
         s.exitCode = 0;
         s.lastWait = Wait::None;
-        s.turn = Turn::Driver;
         s.pending = nullptr;
     }
+    s.turn.store(int(Turn::Driver));
     s.thread = std::thread(ProgramThread, std::move(entry));
     s.programId = s.thread.get_id();
     Resume();
 }
 
 void Resume() {
-    State& s = S();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.exists || s.exited) return;
-    s.turn = Turn::Program;
-    s.cv.notify_all();
-    s.cv.wait(lock, [&] { return s.turn == Turn::Driver; });
-    lock.unlock();
+    if (!Running()) return;
+    Give(Turn::Program);
+    Await(Turn::Driver);
     // The desktop the program uncovered is painted in the driver's turn.
     FlushDesktopPaint();
 }
@@ -134,29 +152,30 @@ void RunInProgram(const std::function<void()>& f) {
 
 void HandOver(Wait why) {
     State& s = S();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (s.unwinding) throw Unwind{};
-    s.lastWait = why;
-    s.turn = Turn::Driver;
-    ++s.handovers;
-    s.cv.notify_all();
-    WaitForTurn(lock);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.unwinding) throw Unwind{};
+        s.lastWait = why;
+        ++s.handovers;
+    }
+    Give(Turn::Driver);
+    WaitForTurn();
     // What the driver asked to run goes first; it may have queued work, so
     // the caller looks again either way.
-    RunPending(lock);
+    RunPending();
 }
 
 void Shutdown() {
     State& s = S();
     if (!s.exists) return;
+    bool unwind = false;
     {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (!s.exited) {
-            s.unwinding = true;
-            s.turn = Turn::Program;
-            s.cv.notify_all();
-            s.cv.wait(lock, [&] { return s.exited; });
-        }
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.exited) s.unwinding = unwind = true;
+    }
+    if (unwind) {
+        Give(Turn::Program);
+        Await(Turn::Driver);   // the program's thread gives it back as it exits
     }
     if (s.thread.joinable()) s.thread.join();
     std::lock_guard<std::mutex> lock(s.mutex);
