@@ -42,6 +42,7 @@
 #include "sdl_blit.h"
 #include "backends.h"
 #include "sdl_x11_cover.h"
+#include "sdl_x11_input.h"
 
 namespace plat {
 namespace {
@@ -49,6 +50,9 @@ namespace {
 constexpr const char* kTitle = "Tessaly";
 constexpr int kButtonNone = -1;
 constexpr Uint32 kWaitErrorPauseMs = 10;
+// SDL's event pump runs at least this often, for what it does on its own
+// time (an input method's text, a focus change it delays).
+constexpr Uint32 kPumpPeriodMs = 100;
 
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -153,7 +157,9 @@ public:
         const Uint32 start = SDL_GetTicks();
         SDL_Event ev;
         for (;;) {
-            while (SDL_PollEvent(&ev)) Translate(ev, out);
+            if (PumpDue()) {
+                while (SDL_PollEvent(&ev)) Translate(ev, out);
+            }
             if (covering_ && cover_) HoldCover();
             if (repaintAll_ && lastScreen_ && window_) Present(*lastScreen_, {});
             if (out.size() > before || timeoutMs == 0) break;
@@ -197,6 +203,18 @@ public:
     }
 
 private:
+    // A display polled once a frame would run SDL's whole pump for nothing
+    // nearly every time: on X it runs when the connection has something to
+    // read or SDL has events queued, and every kPumpPeriodMs.
+    bool PumpDue() {
+        const Uint32 now = SDL_GetTicks();
+        if (x11_ && !SDL_TICKS_PASSED(now, nextPump_) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
+            !sdl::X11InputWaiting(x11_))
+            return false;
+        nextPump_ = now + kPumpPeriodMs;
+        return true;
+    }
+
     // Configure mode's window: the screen at its own size, centred, with the
     // window manager's frame.  Never made once the program has covered the
     // screen: what follows a cover is the run's end.
@@ -281,6 +299,7 @@ private:
     }
 
     void WindowMade() {
+        x11_ = sdl::X11ConnectionOf(window_);
         SDL_StartTextInput();
         if (RefreshHostSurface()) SDL_UpdateWindowSurface(window_);
         ReportPointerWhereItIs();
@@ -454,6 +473,8 @@ private:
     std::vector<SDL_Rect> rects_;
     std::vector<uint8_t> text_;
     int lastKeyChar_ = -1;   // what the system makes of the key just pressed
+    void* x11_ = nullptr;    // SDL's X connection, when the window is on X
+    Uint32 nextPump_ = 0;    // SDL's pump runs by then, whatever the connection says
 };
 
 }  // namespace

@@ -86,25 +86,34 @@ public:
 
     bool Destroyed() const override { return destroyed_; }
 
+    // Called at every look for input: what is asked of the X server goes
+    // out at once, and nothing at all when nothing needs undoing (a flush
+    // reads the connection too).
     void Hold() override {
         if (destroyed_) return;
+        bool asked = false;
         if (!mapped_) {
             XMapRaised(dpy_, win_);
             mapped_ = true;
             grabNow_ = true;
             restack_ = false;
+            asked = true;
         }
         if (restack_) {
             restack_ = false;
-            if (!OnTop()) XRaiseWindow(dpy_, win_);
+            if (!OnTop()) {
+                XRaiseWindow(dpy_, win_);
+                asked = true;
+            }
         }
         const Uint32 now = SDL_GetTicks();
         if (grabNow_ || SDL_TICKS_PASSED(now, nextGrab_)) {
             grabNow_ = false;
             nextGrab_ = now + kHoldPeriodMs;
             Grab();
+            asked = true;
         }
-        XFlush(dpy_);
+        if (asked) XFlush(dpy_);
     }
 
     void Release() override {

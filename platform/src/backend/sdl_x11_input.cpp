@@ -1,0 +1,34 @@
+// sdl_x11_input.cpp - a look at SDL's X connection: anything to read?
+#include "sdl_x11_input.h"
+
+#include <SDL_syswm.h>
+
+#if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+
+namespace plat::sdl {
+
+void* X11ConnectionOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+// One read of the socket, which also takes in what came; a connection that
+// failed is Xlib's to report (its handler ends the process).
+bool X11InputWaiting(void* connection) {
+    auto* display = static_cast<Display*>(connection);
+    return !display || XEventsQueued(display, QueuedAfterFlush) > 0;
+}
+
+}  // namespace plat::sdl
+
+#else
+
+namespace plat::sdl {
+void* X11ConnectionOf(SDL_Window*) { return nullptr; }
+bool X11InputWaiting(void*) { return true; }
+}  // namespace plat::sdl
+
+#endif
