@@ -111,8 +111,8 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
         plat::task::Resume();
         events.clear();
         saver.backend->PollInput(events, 0);
-        const std::vector<plat::Rect> damage = screen.TakeDamage();
-        for (const plat::Rect& r : damage) presentedPixels += int64_t(r.width()) * r.height();
+        const plat::Damage damage = screen.TakeDamage();
+        for (const plat::Rect& r : damage.AllBoxes()) presentedPixels += int64_t(r.width()) * r.height();
         saver.backend->Present(screen.surface, damage);
     }
     const double frames = double(state.iterations());

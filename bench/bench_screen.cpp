@@ -9,7 +9,11 @@
 // kWarmUpMs of start-up.  Frames shown: counted at the X server, by a
 // damage watcher on the root window; the changes of one frame come within
 // a few milliseconds, so damage reports closer together than kFrameGapMs
-// are one frame, and the damaged area is what changed on the screen.
+// are one frame.  Pixels changed: for the sample module, what its frames
+// filled or had copied, per frame of its life (TESSALY_STATS) times the
+// frames shown a second: the X server damages a request of many fills by
+// their bounding box, which counts the gaps between the tiles too; for the
+// peer, the damaged area at the X server (one square a request).
 // Frames drawn: the module frames the saver took (TESSALY_STATS).  Memory:
 // RSS and PSS of the saver's tree (PSS counts a shared page once, split
 // among the processes mapping it).
@@ -232,12 +236,13 @@ std::string TessalyPath() {
     return v && *v ? v : TESSALY_EXE;
 }
 
-int64_t ModuleFrames(const std::string& statsFile) {
+// A figure the saver wrote at its end; -1 when missing.
+int64_t SaverStat(const std::string& statsFile, const std::string& name) {
     std::ifstream in(statsFile);
     std::string key;
     int64_t value = -1;
     while (in >> key >> value)
-        if (key == "module_frames") return value;
+        if (key == name) return value;
     return -1;
 }
 
@@ -296,7 +301,10 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (status == -1) Stop(saver);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int64_t drawn = ModuleFrames(stats), shownInLife = counter.frames();
+    const int64_t drawn = SaverStat(stats, "module_frames"), shownInLife = counter.frames();
+    const int64_t modulePixels = SaverStat(stats, "module_pixels");
+    state.counters["x_damage_px_per_s"] = changed;
+    if (drawn > 0 && modulePixels >= 0) changed = double(modulePixels) / double(drawn) * shown;
     counter.Finish();
     Stop(xvfb);
 

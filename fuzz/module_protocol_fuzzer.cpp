@@ -39,6 +39,26 @@ void CheckDamage(std::span<const uint8_t> m) {
           "Damage round trip");
 }
 
+// Fills likewise, and their colours are pixels of the saver's kind.
+void CheckFills(std::span<const uint8_t> m) {
+    const int width = m.size() > 4 ? 1 + m[4] * 64 : 640, height = m.size() > 5 ? 1 + m[5] * 64 : 480;
+    std::vector<FillBox> fills;
+    auto hwnd = ParseFills(m, width, height, fills);
+    if (!hwnd) return;
+    Check(!fills.empty() && fills.size() <= kMaxFillBoxes, "a Fills message of no or too many fills");
+    for (const FillBox& f : fills) {
+        const Box& b = f.box;
+        Check(b.left >= 0 && b.top >= 0 && b.left < b.right && b.top < b.bottom && b.right <= width &&
+                  b.bottom <= height,
+              "a fill outside its surface was accepted");
+        Check(f.pixel <= 0xFFFFFF, "a fill colour with bits above the colour's was accepted");
+    }
+    std::vector<FillBox> again;
+    Check(ParseFills(EncodeFills(*hwnd, fills), width, height, again) == hwnd && again.size() == fills.size() &&
+              again.back().pixel == fills.back().pixel,
+          "Fills round trip");
+}
+
 void CheckSurfaceOffer(std::span<const uint8_t> m) {
     auto o = ParseSurfaceOffer(m);
     if (!o) return;
@@ -81,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseGetTime(m);
     ParseYield(m);
     CheckDamage(m);
+    CheckFills(m);
     CheckSurfaceOffer(m);
     return 0;
 }

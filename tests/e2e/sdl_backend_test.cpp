@@ -93,7 +93,7 @@ TEST_F(SdlBackendTest, ConfigureWindowShowsTheScreenAndSendsOnlyWhatChanged) {
     EXPECT_EQ(b->Width(), 320);
     EXPECT_EQ(b->Height(), 200);
     plat::Surface s(320, 200, kBlue);
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
 
     // Without a window manager the window sits where it was placed: centred.
     const int left = (800 - 320) / 2, top = (600 - 200) / 2;
@@ -109,12 +109,12 @@ TEST_F(SdlBackendTest, ConfigureWindowShowsTheScreenAndSendsOnlyWhatChanged) {
     const plat::Rect shown{10, 10, 40, 30}, unreported{200, 100, 260, 150};
     Fill(s, shown, kRed);
     Fill(s, unreported, kGreen);
-    b->Present(s, {shown});
+    b->Present(s, plat::Damage{{}, {shown}});
     shot = ShotWhen(*b, left + 20, top + 20, kRed);
     EXPECT_EQ(e2e::MainColour(shot, {left + 10, top + 10, left + 40, top + 30}), kRed);
     EXPECT_EQ(e2e::MainColour(shot, {left + 200, top + 100, left + 260, top + 150}), kBlue);
 
-    b->Present(s, {unreported});
+    b->Present(s, plat::Damage{{}, {unreported}});
     shot = ShotWhen(*b, left + 230, top + 120, kGreen);
     EXPECT_EQ(shot.at(left + 230, top + 120), kGreen);
 }
@@ -125,7 +125,7 @@ TEST_F(SdlBackendTest, SaverModeCoversTheWholeHostScreen) {
     EXPECT_EQ(b->Width(), 800);   // the host's resolution, not the default size
     EXPECT_EQ(b->Height(), 600);
     plat::Surface s(b->Width(), b->Height(), kWhite);
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
     const plat::Surface shot = ShotWhen(*b, 799, 599, kWhite);
     const plat::Rect box = e2e::NonBlackBox(shot);
     EXPECT_EQ(box.left, 0);
@@ -145,7 +145,7 @@ TEST_F(SdlBackendTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
     EXPECT_EQ(s.external, nullptr) << "a scaled screen keeps storage of its own";
     s.row(0)[0] = kRed;        // one screen pixel: a 2x2 block on the host
     s.row(199)[299] = kGreen;
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
     const plat::Surface shot = ShotWhen(*b, 101, 101, kRed);
     const plat::Rect box = e2e::NonBlackBox(shot);
     EXPECT_EQ(box.left, 100);
@@ -200,14 +200,14 @@ TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
     ASSERT_TRUE(b);
     ASSERT_EQ(b->Width(), 800);
     EXPECT_NE(s.external, nullptr) << "the cover's surface is not the screen's storage";
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
     plat::Surface shot = ShotWhen(*b, 799, 599, kBlue);
     EXPECT_EQ(e2e::MainColour(shot, s.bounds()), kBlue);
 
     const plat::Rect shown{10, 10, 40, 30}, unreported{200, 100, 260, 150}, later{500, 400, 560, 450};
     Fill(s, shown, kRed);
     Fill(s, unreported, kGreen);
-    b->Present(s, {shown});
+    b->Present(s, plat::Damage{{}, {shown}});
     shot = ShotWhen(*b, 20, 20, kRed);
     EXPECT_EQ(e2e::MainColour(shot, shown), kRed);
     EXPECT_EQ(e2e::MainColour(shot, unreported), kBlue) << "more than the damage was sent";
@@ -223,7 +223,7 @@ TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
     EXPECT_NE(s.external, nullptr) << "the new cover's surface is not the screen's storage";
 
     Fill(s, later, kWhite);
-    b->Present(s, {later});
+    b->Present(s, plat::Damage{{}, {later}});
     shot = ShotWhen(*b, 530, 420, kWhite);
     EXPECT_EQ(e2e::MainColour(shot, later), kWhite);
 
@@ -244,7 +244,7 @@ TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGivesThePictureBackToTheScree
     ASSERT_TRUE(b);
     const plat::Rect red{250, 200, 300, 250}, green{400, 300, 420, 320};
     Fill(s, red, kRed);
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
     ShotWhen(*b, 260, 210, kRed);
     ASSERT_NE(s.external, nullptr);
 
@@ -258,7 +258,7 @@ TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGivesThePictureBackToTheScree
     EXPECT_EQ(e2e::NonBlackBox(shot).right, 400);
 
     Fill(s, green, kGreen);
-    b->Present(s, {green});
+    b->Present(s, plat::Damage{{}, {green}});
     shot = ShotWhen(*b, 205, 155, kGreen);
     EXPECT_EQ(e2e::MainColour(shot, {200, 150, 220, 170}), kGreen);
 }
@@ -271,13 +271,13 @@ TEST_F(SdlBackendTest, ConfigureWindowHoldsThePictureUntilAScaledCoverReplacesIt
     auto b = Open(320, 200, false, false, &s);
     ASSERT_TRUE(b);
     EXPECT_EQ(s.external, nullptr) << "there is no window yet";
-    b->Present(s, {s.bounds()});
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
     EXPECT_NE(s.external, nullptr) << "the window's surface is not the screen's storage";
     const int left = (800 - 320) / 2, top = (600 - 200) / 2;
     ShotWhen(*b, left + 5, top + 5, kBlue);
     const plat::Rect red{10, 10, 40, 30};
     Fill(s, red, kRed);
-    b->Present(s, {red});
+    b->Present(s, plat::Damage{{}, {red}});
     plat::Surface shot = ShotWhen(*b, left + 20, top + 20, kRed);
     EXPECT_EQ(e2e::MainColour(shot, {left + 10, top + 10, left + 40, top + 30}), kRed);
 
@@ -398,7 +398,7 @@ TEST_F(SdlBackendTest, HostFocusChangesArriveAsFocusEvents) {
     auto b = Open(320, 200, false, false);
     ASSERT_TRUE(b);
     plat::Surface s(320, 200, kBlue);
-    b->Present(s, {s.bounds()});   // the window is made when there is something to show
+    b->Present(s, plat::Damage{{}, {s.bounds()}});   // the window is made when there is something to show
     Drain(*b);
     e2e::Child other;
     ASSERT_TRUE(e2e::Spawn(other, {"xlogo", "-geometry", "100x100+0+0"}, {}));

@@ -208,7 +208,7 @@ TEST_F(WindowDc, ScreenWritesReportTheirDamage) {
         FillRect(memory, &m, HBRUSH(GetStockObject(BLACK_BRUSH)));
         DeleteDC(memory);
         ReleaseDC(0, screen);
-        damage = plat::TheScreen().TakeDamage();
+        damage = plat::TheScreen().TakeDamage().AllBoxes();
     });
     plat::Rect box;
     for (const plat::Rect& d : damage) box = box.empty() ? d : box.unite(d);
@@ -219,10 +219,11 @@ TEST_F(WindowDc, ScreenWritesReportTheirDamage) {
 }
 
 // Tiles scattered over the screen, as a demo module's frame changes them:
-// what is presented covers the tiles and little more, however many there
-// are; side by side they merge, a seam apart.
-TEST_F(WindowDc, ScatteredDrawingStaysAListOfRectanglesNotTheirBoundingBox) {
-    std::vector<plat::Rect> damage;
+// each goes to the display as a fill of its own, not as the pixels of
+// their bounding box; small pieces side by side go as one rectangle to
+// copy, a seam apart.
+TEST_F(WindowDc, ScatteredFillsStayFillsAndSmallNeighboursMerge) {
+    plat::Damage damage;
     int64_t drawn = 0;
     S().Call([&] {
         plat::TheScreen().TakeDamage();
@@ -233,20 +234,101 @@ TEST_F(WindowDc, ScatteredDrawingStaysAListOfRectanglesNotTheirBoundingBox) {
                 FillRect(screen, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
                 drawn += 38 * 38;
             }
-        RECT a{200, 2, 238, 38}, b{240, 2, 278, 38};    // two neighbours, a seam apart
+        RECT a{200, 2, 220, 22}, b{222, 2, 242, 22};    // two small neighbours, a seam apart
         FillRect(screen, &a, HBRUSH(GetStockObject(WHITE_BRUSH)));
         FillRect(screen, &b, HBRUSH(GetStockObject(WHITE_BRUSH)));
         ReleaseDC(0, screen);
         damage = plat::TheScreen().TakeDamage();
     });
-    int64_t presented = 0;
-    for (const plat::Rect& d : damage) presented += int64_t(d.width()) * d.height();
-    EXPECT_GE(presented, drawn);
-    EXPECT_LT(presented, drawn * 11 / 10) << damage.size() << " rectangles";
-    EXPECT_GT(damage.size(), 16u);
-    bool merged = false;
-    for (const plat::Rect& d : damage) merged = merged || (d.left <= 200 && d.right >= 278 && d.top <= 2);
-    EXPECT_TRUE(merged) << "neighbours a seam apart are one rectangle";
+    int64_t filled = 0;
+    for (const plat::Fill& f : damage.fills) {
+        filled += int64_t(f.rect.width()) * f.rect.height();
+        EXPECT_EQ(f.pixel, 0u);
+    }
+    EXPECT_EQ(damage.fills.size(), 96u);
+    EXPECT_EQ(filled, drawn);
+    ASSERT_EQ(damage.boxes.size(), 1u) << "neighbours a seam apart are one rectangle";
+    EXPECT_EQ(damage.boxes[0].left, 200);
+    EXPECT_EQ(damage.boxes[0].right, 242);
+}
+
+// The screen's damage is all a display needs to show the screen as it is:
+// its fills painted in order over what was shown before, then its
+// rectangles copied from the screen, give the screen's own pixels, however
+// fills (the same tiles again and again, small ones, overlapping ones),
+// other drawing and reads of the screen came between.  The screen itself,
+// which writes its fills only when its pixels are used, ends as a memory
+// bitmap given the same drawing does; and a read right after a fill sees it.
+TEST_F(WindowDc, TheScreensFillsAndRectanglesRebuildWhatItShows) {
+    size_t fillsSeen = 0;
+    for (uint32_t seed = 1; seed <= 12; seed++) {
+        plat::Surface shown, now, model;
+        plat::Damage damage;
+        bool readsSeeFills = true;
+        S().Call([&] {
+            plat::TheScreen().TakeDamage();
+            shown = plat::TheScreen().surface;
+            HDC screen = GetDC(0);
+            HDC memory = CreateCompatibleDC(screen);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, shown.width, shown.height);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(memory, 0, 0, shown.width, shown.height, screen, 0, 0, SRCCOPY);
+            uint32_t r = seed;
+            auto next = [&](int n) {
+                r = r * 1103515245u + 12345u;
+                return int((r >> 16) % uint32_t(n));
+            };
+            for (int i = 0; i < 200; i++) {
+                const COLORREF colour = RGB(next(256), next(256), next(256));
+                // Tiles of a grid come back often; other areas are anywhere.
+                const int tile = next(24);
+                RECT rc = next(2) ? RECT{INT(tile % 6 * 60 + 1), INT(tile / 6 * 50 + 1), INT(tile % 6 * 60 + 59),
+                                         INT(tile / 6 * 50 + 49)}
+                                  : RECT{INT(next(600)), INT(next(440)), 0, 0};
+                if (rc.right == 0) {
+                    rc.right = rc.left + 1 + next(90);
+                    rc.bottom = rc.top + 1 + next(70);
+                }
+                const int op = next(8), sx = next(600), sy = next(440);
+                for (HDC dc : {screen, memory}) {
+                    switch (op) {
+                    case 6: SetPixel(dc, rc.left, rc.top, colour); break;
+                    case 7: BitBlt(dc, rc.left, rc.top, 40, 30, dc, sx, sy, SRCCOPY); break;
+                    default: {
+                        HBRUSH brush = CreateSolidBrush(colour);
+                        FillRect(dc, &rc, brush);
+                        DeleteObject(brush);
+                        const bool inside = rc.right <= shown.width && rc.bottom <= shown.height;
+                        if (dc == screen && inside && GetPixel(dc, rc.right - 1, rc.bottom - 1) != colour)
+                            readsSeeFills = false;
+                        break;
+                    }
+                    }
+                }
+            }
+            ReleaseDC(0, screen);
+            damage = plat::TheScreen().TakeDamage();
+            now = plat::TheScreen().surface;
+            model = now;
+            for (int y = 0; y < model.height; y++)
+                for (int x = 0; x < model.width; x++)
+                    model.row(y)[x] = plat::PixelFromColorRef(GetPixel(memory, x, y));
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+        });
+        EXPECT_TRUE(readsSeeFills) << "seed " << seed;
+        EXPECT_TRUE(now.pixels == model.pixels) << "seed " << seed << ": the screen is not what was drawn";
+        fillsSeen += damage.fills.size();
+        for (const plat::Fill& f : damage.fills)
+            for (int y = f.rect.top; y < f.rect.bottom; y++)
+                std::fill(shown.row(y) + f.rect.left, shown.row(y) + f.rect.right, f.pixel);
+        for (const plat::Rect& b : damage.boxes)
+            for (int y = b.top; y < b.bottom; y++)
+                std::copy(now.row(y) + b.left, now.row(y) + b.right, shown.row(y) + b.left);
+        EXPECT_TRUE(shown.pixels == now.pixels) << "seed " << seed << ": the damage does not rebuild the screen";
+    }
+    EXPECT_GT(fillsSeen, 100u) << "the fills went as fills";
 }
 
 TEST_F(WindowDc, AParentDoesNotPaintOverItsChildren) {

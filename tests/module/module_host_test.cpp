@@ -47,6 +47,11 @@ public:
                 for (int x = b.left; x < b.right; x++)
                     screen.row(window.top + y)[window.left + x] = pixels[size_t(y) * stride + size_t(x)];
     }
+    void Fill(uint16_t, std::span<const FillBox> fills) override {
+        for (const FillBox& f : fills)
+            for (int y = f.box.top; y < f.box.bottom; y++)
+                for (int x = f.box.left; x < f.box.right; x++) screen.row(window.top + y)[window.left + x] = f.pixel;
+    }
     bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
         posts.push_back(PostRequest{hwnd, message, wParam, lParam});
         return true;
@@ -133,6 +138,27 @@ TEST(ModuleHost, WhatTheModuleDrewInItsSurfaceShowsWhereItSaysItChanged) {
     EXPECT_EQ(saver.screen.at(100 + 63, 50 + 31), surface->pixels()[31 * 64 + 63]);
     EXPECT_EQ(saver.screen.at(100 + 10, 50), surface->pixels()[10]);
     EXPECT_EQ(saver.screen.at(100 + 10, 50 + 1), 0u) << "what was not said to change is not read";
+}
+
+// Fills paint their colour, in order, and the copies that follow them take
+// the surface's pixels over them.
+TEST(ModuleHost, FillsShowTheirColoursAndCopiesAfterThemTheSurface) {
+    Pair p;
+    auto surface = SharedSurface::Create(64, 32);
+    ASSERT_TRUE(surface);
+    std::fill_n(surface->pixels(), 64 * 32, 0x123456u);
+    ASSERT_TRUE(p.module.SendWithFd(EncodeSurfaceOffer({kWindow, 64, 32}), surface->fd()));
+    const std::vector<FillBox> fills = {{{0, 0, 64, 32}, 0x00FF00}, {{10, 10, 20, 20}, 0x0000FF}};
+    p.Send(EncodeFills(kWindow, fills));
+    const std::vector<Box> copied = {{15, 15, 16, 16}};
+    p.Send(EncodeDamage(kWindow, copied));
+    p.host->Service(0);
+    ASSERT_EQ(p.Answer(), Type::SurfaceResult);
+    EXPECT_NE(p.host->state(), ModuleHost::State::Ended);
+    EXPECT_EQ(p.saver.screen.at(100 + 0, 50 + 0), 0x00FF00u);
+    EXPECT_EQ(p.saver.screen.at(100 + 12, 50 + 12), 0x0000FFu) << "the later fill lies over the earlier";
+    EXPECT_EQ(p.saver.screen.at(100 + 15, 50 + 15), 0x123456u) << "the copy after the fills";
+    EXPECT_EQ(p.saver.screen.at(100 + 64, 50), 0u) << "nothing outside the window";
 }
 
 TEST(ModuleHost, ASurfaceOfAnotherSizeThanTheClientIsRefusedNotPunished) {
@@ -390,11 +416,13 @@ TEST(ModuleHost, OnceTheWindowIsHiddenAModuleHasTwoSecondsToPostTheEnd) {
     EXPECT_EQ(q.host->WakeTime(), std::nullopt);
 }
 
-// Damage that does not fit the surface taken, or too much of it, ends the
-// module; the saver reads nothing of it.
+// Damage or fills that do not fit the surface taken, or too many of them,
+// end the module; the saver draws nothing of them.
 TEST(ModuleHost, DamageOutsideTheSurfaceOrTooMuchOfItCutsTheModuleOff) {
     auto boxes = [](std::initializer_list<Box> b) { return std::vector<Box>(b); };
+    auto fills = [](std::initializer_list<FillBox> f) { return std::vector<FillBox>(f); };
     std::vector<Box> huge(kMaxDamageBoxes + 1, Box{0, 0, 1, 1});
+    std::vector<FillBox> hugeFills(kMaxFillBoxes + 1, FillBox{Box{0, 0, 1, 1}, 0xFF});
     struct Case {
         const char* name;
         std::vector<uint8_t> message;
@@ -407,6 +435,12 @@ TEST(ModuleHost, DamageOutsideTheSurfaceOrTooMuchOfItCutsTheModuleOff) {
         {"no boxes", EncodeDamage(kWindow, {})},
         {"more boxes than a message may hold", EncodeDamage(kWindow, huge)},
         {"fewer boxes than it counts", Writer(Type::Damage).u16(kWindow).u16(2).box({0, 0, 1, 1}).data()},
+        {"a fill for another window", EncodeFills(kWindow + 1, fills({{{0, 0, 1, 1}, 0xFF}}))},
+        {"a fill past the surface's right", EncodeFills(kWindow, fills({{{60, 0, 65, 1}, 0xFF}}))},
+        {"an empty fill", EncodeFills(kWindow, fills({{{5, 5, 5, 6}, 0xFF}}))},
+        {"a colour that is no colour", EncodeFills(kWindow, fills({{{0, 0, 1, 1}, 0x01000000}}))},
+        {"no fills", EncodeFills(kWindow, {})},
+        {"more fills than a message may hold", EncodeFills(kWindow, hugeFills)},
     };
     for (const Case& c : cases) {
         Pair p;

@@ -12,7 +12,7 @@ public:
     explicit HeadlessBackend(const BackendOptions& o) : width_(o.width), height_(o.height) {}
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    void Present(const Surface&, const std::vector<Rect>&) override {}
+    void Present(const Surface&, const Damage&) override {}
     bool PollInput(std::vector<InputEvent>&, int) override { return false; }
     void WarpPointer(int, int) override {}
     void ShowPointer(bool) override {}

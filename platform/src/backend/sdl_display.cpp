@@ -27,6 +27,8 @@
 // next fetch) the screen takes its picture back into storage of its own; a
 // new surface that fits is lent again, with the picture copied in.  Every
 // other window (scaled, another format, Wayland's texture) gets copies.
+// Areas filled with one colour go as fills that the X server paints
+// (sdl_x11_fill.cpp), not as pixels.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -43,6 +45,7 @@
 #include "backends.h"
 #include "sdl_x11_cover.h"
 #include "sdl_x11_input.h"
+#include "sdl_x11_fill.h"
 
 namespace plat {
 namespace {
@@ -89,6 +92,7 @@ class SdlDisplay final : public Backend {
 public:
     ~SdlDisplay() override {
         cover_.reset();
+        fills_.reset();
         TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);
         surfaceLoss_.reset();
@@ -136,7 +140,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
-    void Present(const Surface& screen, const std::vector<Rect>& damage) override {
+    void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
         if (!window_ && !MakeOrdinaryWindow()) return;
         if (!RefreshHostSurface()) return;
@@ -145,8 +149,17 @@ public:
             CopyAll(screen);
             return;
         }
-        if (ScreenLent()) sdl::SameAreasOnHost(damage, width_, height_, rects_);
-        else sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
+        if (fills_) fills_->Draw(damage.fills, placement_, host_.pixels);
+        const std::vector<Rect> all = fills_ ? std::vector<Rect>{} : damage.AllBoxes();
+        const std::vector<Rect>& boxes = fills_ ? damage.boxes : all;
+        if (ScreenLent()) {
+            // The X server reads the boxes out of the screen's own pixels:
+            // fills the screen still owes are written first.
+            if (!boxes.empty()) screen.Settle();
+            sdl::SameAreasOnHost(boxes, width_, height_, rects_);
+        } else {
+            sdl::CopyAreasToHost(screen, boxes, placement_, host_.pixels, rects_);
+        }
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
@@ -237,6 +250,7 @@ private:
     // is covered on the map itself.
     void StartCover() {
         if (window_ && !coverMade_) {
+            fills_.reset();
             TakeScreenBack();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
@@ -276,6 +290,7 @@ private:
         if (cover_->Destroyed()) {
             std::fprintf(stderr, "tessaly: another client destroyed the saver's window; a new one covers the screen\n");
             cover_.reset();
+            fills_.reset();
             TakeScreenBack();             // SDL frees the window's surface with it
             SDL_DestroyWindow(window_);   // SDL's side of it; the X window is gone already
             window_ = nullptr;
@@ -300,8 +315,12 @@ private:
 
     void WindowMade() {
         x11_ = sdl::X11ConnectionOf(window_);
+        fills_ = sdl::MakeX11Fills(window_);
         SDL_StartTextInput();
-        if (RefreshHostSurface()) SDL_UpdateWindowSurface(window_);
+        if (RefreshHostSurface()) {
+            if (lastScreen_) lastScreen_->Settle();   // a lent surface holds the picture but for owed fills
+            SDL_UpdateWindowSurface(window_);
+        }
         ReportPointerWhereItIs();
     }
 
@@ -335,6 +354,7 @@ private:
     }
 
     void CopyAll(const Surface& screen) {
+        screen.Settle();
         if (!ScreenLent()) {
             sdl::ClearHost(host_.pixels);
             sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
@@ -440,8 +460,12 @@ private:
             return;
         case SDL_WINDOWEVENT_CLOSE: Add(InputEvent::Kind::Close, out); return;
         case SDL_WINDOWEVENT_EXPOSED:
-            // The window surface still holds the picture; send it again.
-            if (RefreshHostSurface() && !repaintAll_) SDL_UpdateWindowSurface(window_);
+            // The window surface still holds the picture, but for the parts
+            // the X server filled: those are copied in before it is sent.
+            if (RefreshHostSurface() && !repaintAll_) {
+                if (fills_) repaintAll_ = true;
+                else SDL_UpdateWindowSurface(window_);
+            }
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             RefreshHostSurface();
@@ -462,6 +486,7 @@ private:
     bool covering_ = false;                // the program shows its saver window
     bool coverMade_ = false;               // window_ is the cover
     std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
+    std::unique_ptr<sdl::X11Fills> fills_; // on X: fills the X server paints
     bool repaintAll_ = false;
     std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
     int width_ = 0, height_ = 0;

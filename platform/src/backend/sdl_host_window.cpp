@@ -101,9 +101,12 @@ public:
     int Height() const override { return height_; }
     bool Ended() const override { return gEndRequested || gHostWindowGone; }
 
-    void Present(const Surface& screen, const std::vector<Rect>& damage) override {
+    void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
         if (Ended() || !RefreshHostSurface()) return;
+        // This window paints no fills of its own: every change is pixels,
+        // which fills the screen still owes are written into first.
+        screen.Settle();
         if (!exact_) {
             Stretch(screen);
             return;
@@ -114,8 +117,9 @@ public:
             SDL_UpdateWindowSurface(window_);
             return;
         }
-        if (ScreenLent()) sdl::SameAreasOnHost(damage, width_, height_, rects_);
-        else sdl::CopyAreasToHost(screen, damage, placement_, host_.pixels, rects_);
+        const std::vector<Rect> all = damage.AllBoxes();
+        if (ScreenLent()) sdl::SameAreasOnHost(all, width_, height_, rects_);
+        else sdl::CopyAreasToHost(screen, all, placement_, host_.pixels, rects_);
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 

@@ -44,6 +44,11 @@ void Painter::Touch(const Rect& r) {
                     std::max(touched_.right, r.right), std::max(touched_.bottom, r.bottom)};
 }
 
+void Painter::TouchFill(const Rect& r, uint32_t pixel) {
+    if (screen_) TheScreen().AddFill(r, pixel);
+    else if (surface_.watcher) surface_.watcher->AddFill(r, pixel);
+}
+
 uint32_t Painter::PixelOf(uint32_t colorRef) const {
     uint32_t p = PixelFromColorRef(colorRef & 0xFFFFFF);
     return mono_ ? MonoPixel(p) : p;
@@ -64,9 +69,8 @@ void Painter::FillRect(const Rect& r, uint32_t pixel) {
     for (const Rect& c : clip_) {
         const Rect part = Intersect(r, c);
         if (part.empty()) continue;
-        for (int y = part.top; y < part.bottom; ++y)
-            std::fill(surface_.row(y) + part.left, surface_.row(y) + part.right, pixel);
-        Touch(part);
+        surface_.FillArea(part, pixel);
+        TouchFill(part, pixel);
     }
 }
 

@@ -53,6 +53,8 @@ public:
 
 private:
     void Touch(const Rect& r);
+    // A part filled with one colour: its watcher hears of it as a fill.
+    void TouchFill(const Rect& r, uint32_t pixel);
 
     Surface& surface_;
     std::vector<Rect> clip_;     // disjoint, inside the surface

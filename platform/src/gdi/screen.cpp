@@ -5,7 +5,12 @@ namespace plat {
 
 void Screen::AddDamage(const Rect& r) { damage_.Add(r.intersect(surface.bounds())); }
 
-std::vector<Rect> Screen::TakeDamage() { return damage_.Take(); }
+void Screen::AddFill(const Rect& r, uint32_t pixel) {
+    damage_.SetSurfaceArea(int64_t(surface.width) * surface.height);
+    damage_.AddFill(r.intersect(surface.bounds()), pixel);
+}
+
+Damage Screen::TakeDamage() { return damage_.Take(); }
 
 Screen& TheScreen() {
     static Screen screen;

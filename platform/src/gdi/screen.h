@@ -13,9 +13,11 @@ namespace plat {
 class Screen {
 public:
     Surface surface;
-    // What changed since the last TakeDamage(), cut to the surface.
+    // What changed since the last TakeDamage(), cut to the surface: drawing
+    // of any kind, and areas filled with one colour (0x00RRGGBB).
     void AddDamage(const Rect& r);
-    std::vector<Rect> TakeDamage();
+    void AddFill(const Rect& r, uint32_t pixel);
+    Damage TakeDamage();
     bool HasDamage() const { return !damage_.empty(); }
 private:
     DamageRegion damage_;

@@ -126,6 +126,8 @@ void Session::Start() {
     plat::Screen& screen = TheScreen();
     screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
     s.backend->UseScreen(&screen.surface);
+    // Fills reach the backend as fills; their pixels are written when read.
+    screen.surface.deferFills = true;
     screen.TakeDamage();
     user::SetHostBackend(s.backend.get());
     user::ResetCursorState();
@@ -267,7 +269,12 @@ void Session::Activate() { driver::Deliver(Input(InputEvent::Kind::FocusGained))
 bool Session::Exited() const { return task::Exited(); }
 int Session::ExitCode() const { return task::ExitCode() & 0xFF; }
 uint32_t Session::Now() const { return clock::Now(); }
-const Surface& Session::Screen() const { return TheScreen().surface; }
+// With every fill the screen owes written: a caller may read its pixels
+// as they lie.
+const Surface& Session::Screen() const {
+    TheScreen().surface.Settle();
+    return TheScreen().surface;
+}
 bool Session::Shot(const std::string& pngPath) const { return WritePng(TheScreen().surface, pngPath); }
 std::string Session::WindowsDir() const { return impl_->windowsDir; }
 HWND Session::ActiveWindow() const { return user::ActiveWindowNow(); }

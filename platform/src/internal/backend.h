@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../include/tessaly/module_image.h"
+#include "damage.h"
 #include "surface.h"
 
 namespace plat {
@@ -41,8 +42,9 @@ public:
     // The screen size the backend settled on (full screen may take the host's).
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    // Shows the damaged parts of the screen.
-    virtual void Present(const Surface& screen, const std::vector<Rect>& damage) = 0;
+    // Shows the damaged parts of the screen: its fills (which a backend may
+    // paint as fills of its own, or copy as other drawing), then its boxes.
+    virtual void Present(const Surface& screen, const Damage& damage) = 0;
     // Collects host input, waiting at most timeoutMs (0: do not wait, -1: until
     // something arrives).  Returns false when there is none.
     virtual bool PollInput(std::vector<InputEvent>& out, int timeoutMs) = 0;

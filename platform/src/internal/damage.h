@@ -1,7 +1,15 @@
-// damage.h - what changed in a surface: a list of rectangles, merged only
-// where one rectangle costs less to copy and send than two.  The screen's
-// damage (what a backend presents) and a module's (what it tells its
-// saver it drew) are both kept so.
+// damage.h - what changed in a surface: areas filled with one colour, and a
+// list of rectangles, merged only where one rectangle costs less to copy and
+// send than two.  The screen's damage (what a backend presents) and a
+// module's (what it tells its saver it drew) are both kept so.
+//
+// A fill travels as its colour, not its pixels: whoever shows the surface
+// can paint it as a fill of its own (the X server fills a rectangle far
+// cheaper than it copies one).  Fills are shown first, in the order drawn,
+// and the rectangles are then copied from the surface as it is now; that
+// is right whatever order the drawing came in, since a copy takes the
+// surface's final pixels and a fill that later drawing covered is painted
+// over by the copy of that drawing.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +19,21 @@
 #include "surface.h"
 
 namespace plat {
+
+// What a region hands on: fills to paint first, then rectangles to copy.
+struct Damage {
+    std::vector<Fill> fills;
+    std::vector<Rect> boxes;
+    bool empty() const { return fills.empty() && boxes.empty(); }
+    // Every changed area as a rectangle to copy, for whoever paints no fills.
+    std::vector<Rect> AllBoxes() const {
+        std::vector<Rect> all;
+        all.reserve(fills.size() + boxes.size());
+        for (const Fill& f : fills) all.push_back(f.rect);
+        all.insert(all.end(), boxes.begin(), boxes.end());
+        return all;
+    }
+};
 
 class DamageRegion {
 public:
@@ -24,6 +47,17 @@ public:
     static constexpr size_t kLookBack = 8;
     // Past this many rectangles, one more costs more than all of them merged.
     static constexpr size_t kMaxBoxes = 8192;
+    // Fills smaller than this many pixels are copied as other drawing is:
+    // a request of their own would cost more than their pixels.
+    static constexpr int64_t kMinFillArea = 1024;
+    // Past this many fills (a whole 5120 x 3840 screen of small tiles), or
+    // once they add up to more than the surface (they overlap: a clear,
+    // then drawing over it), they are copied too.
+    static constexpr size_t kMaxFills = FillList::kMax;
+
+    // The surface's size in pixels, which the fills are kept within.
+    explicit DamageRegion(int64_t surfaceArea = 0) : surfaceArea_(surfaceArea) {}
+    void SetSurfaceArea(int64_t area) { surfaceArea_ = area; }
 
     void Add(const Rect& r) {
         if (r.empty()) return;
@@ -45,18 +79,36 @@ public:
             boxes_.assign(1, all);
         }
     }
-    std::vector<Rect> Take() {
-        std::vector<Rect> out;
-        out.swap(boxes_);
+    // An area filled with one colour.
+    void AddFill(const Rect& r, uint32_t pixel) {
+        if (r.empty()) return;
+        if (Area(r) < kMinFillArea) return Add(r);
+        if (!fills_.Add(Fill{r, pixel})) {
+            FoldFills();
+            return Add(r);
+        }
+        if (fills_.area() > surfaceArea_) FoldFills();
+    }
+    Damage Take() {
+        Damage out;
+        out.fills = fills_.Take();
+        out.boxes.swap(boxes_);
         return out;
     }
-    bool empty() const { return boxes_.empty(); }
+    bool empty() const { return boxes_.empty() && fills_.empty(); }
     const std::vector<Rect>& boxes() const { return boxes_; }
 
 private:
     static int64_t Area(const Rect& r) { return r.empty() ? 0 : int64_t(r.width()) * r.height(); }
 
+    // The fills become rectangles to copy.
+    void FoldFills() {
+        for (const Fill& f : fills_.Take()) Add(f.rect);
+    }
+
+    FillList fills_;
     std::vector<Rect> boxes_;
+    int64_t surfaceArea_ = 0;
 };
 
 }  // namespace plat

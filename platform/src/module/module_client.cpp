@@ -101,6 +101,18 @@ bool Client::OfferSurface(uint16_t hwnd, uint16_t width, uint16_t height, int fd
     return *taken;
 }
 
+void Client::SendFills(uint16_t hwnd, const std::vector<Fill>& fills) {
+    for (size_t i = 0; i < fills.size(); i += kMaxFillBoxes) {
+        fills_.clear();
+        for (size_t j = i; j < fills.size() && j < i + kMaxFillBoxes; j++) {
+            const Rect& r = fills[j].rect;
+            fills_.push_back(
+                FillBox{Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}, fills[j].pixel});
+        }
+        Send(EncodeFills(hwnd, fills_));
+    }
+}
+
 void Client::SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes) {
     // A frame of more rectangles than a message holds goes as several.
     for (size_t i = 0; i < boxes.size(); i += kMaxDamageBoxes) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "../internal/damage.h"
 #include "../internal/surface.h"
 #include "channel.h"
 #include "protocol.h"
@@ -43,6 +44,7 @@ public:
     bool OfferSurface(uint16_t hwnd, uint16_t width, uint16_t height, int fd);
     // Tells the saver which rectangles of the surface changed.
     void SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes);
+    void SendFills(uint16_t hwnd, const std::vector<Fill>& fills);
 
 private:
     std::vector<uint8_t> Request(const std::vector<uint8_t>& message, Type answer);
@@ -55,6 +57,7 @@ private:
     std::vector<uint8_t> buffer_;
     bool yielded_ = false;
     std::vector<Box> boxes_;
+    std::vector<FillBox> fills_;
 };
 
 // The client of this process; nullptr unless it runs as a module.

@@ -121,28 +121,66 @@ ModuleHost::Handled ModuleHost::TakeSurface(const std::vector<uint8_t>& m) {
     return Handled::Ok;
 }
 
+namespace {
+
+// Cuts b to a client area of cw x ch; its pixels, 0 when nothing is left.
+uint64_t CutToClient(Box& b, int cw, int ch) {
+    b.right = int16_t(std::min<int>(b.right, cw));
+    b.bottom = int16_t(std::min<int>(b.bottom, ch));
+    if (b.right <= b.left || b.bottom <= b.top) return 0;
+    return uint64_t(b.right - b.left) * uint64_t(b.bottom - b.top);
+}
+
+}  // namespace
+
+bool ModuleHost::ClientSize(uint16_t hwnd, int* width, int* height) {
+    WindowState s = services_.Query(hwnd);
+    if (!s.exists) return false;
+    *width = s.client.right - s.client.left;
+    *height = s.client.bottom - s.client.top;
+    windowPixels_ = uint64_t(*width) * uint64_t(*height);
+    return true;
+}
+
 ModuleHost::Handled ModuleHost::ShowDamage(const std::vector<uint8_t>& m, uint32_t now) {
     if (!surface_) return Handled::Malformed;    // damage of nothing
     auto hwnd = ParseDamage(m, surface_->width(), surface_->height(), boxes_);
     if (!hwnd || *hwnd != window_) return Handled::Malformed;
-    WindowState s = services_.Query(*hwnd);
-    if (!s.exists) return Handled::Ok;    // the window is gone: nothing to draw on
-    // The client area may have changed size since the surface was taken:
-    // only what lies inside both is shown, until a new surface comes.
-    const int cw = s.client.right - s.client.left, ch = s.client.bottom - s.client.top;
+    int cw = 0, ch = 0;
+    if (!ClientSize(*hwnd, &cw, &ch)) return Handled::Ok;    // the window is gone: nothing to draw on
     size_t kept = 0;
     uint64_t count = 0;
-    for (const Box& b : boxes_) {
-        Box cut{b.left, b.top, int16_t(std::min<int>(b.right, cw)), int16_t(std::min<int>(b.bottom, ch))};
-        if (cut.right <= cut.left || cut.bottom <= cut.top) continue;
-        boxes_[kept++] = cut;
-        count += uint64_t(cut.right - cut.left) * uint64_t(cut.bottom - cut.top);
+    for (Box b : boxes_) {
+        const uint64_t pixels = CutToClient(b, cw, ch);
+        if (pixels == 0) continue;
+        boxes_[kept++] = b;
+        count += pixels;
     }
     // What the saver copies counts against the module's budget as sent pixels did.
-    windowPixels_ = uint64_t(cw) * uint64_t(ch);
     if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
+    NoteModulePixels(count);
     services_.Blit(*hwnd, std::span<const Box>(boxes_.data(), kept), surface_->pixels(), size_t(surface_->width()));
-    NoteModuleFrame();
+    return Handled::Ok;
+}
+
+ModuleHost::Handled ModuleHost::ShowFills(const std::vector<uint8_t>& m, uint32_t now) {
+    if (!surface_) return Handled::Malformed;    // the fills are of the surface's area
+    auto hwnd = ParseFills(m, surface_->width(), surface_->height(), fills_);
+    if (!hwnd || *hwnd != window_) return Handled::Malformed;
+    int cw = 0, ch = 0;
+    if (!ClientSize(*hwnd, &cw, &ch)) return Handled::Ok;
+    size_t kept = 0;
+    uint64_t count = 0;
+    for (FillBox f : fills_) {
+        const uint64_t pixels = CutToClient(f.box, cw, ch);
+        if (pixels == 0) continue;
+        fills_[kept++] = f;
+        count += pixels;
+    }
+    // A fill costs the saver a write of each pixel, as a copy would.
+    if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
+    NoteModulePixels(count);
+    services_.Fill(*hwnd, std::span<const FillBox>(fills_.data(), kept));
     return Handled::Ok;
 }
 
@@ -151,6 +189,10 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
     if (!type) return Handled::Malformed;
     if (windowPixels_ == 0) WindowShown(now);
     if (!budget_.Charge(now, 0, windowPixels_)) return Handled::OverBudget;
+    // A frame is the drawing messages that come together, between requests.
+    const bool drawing = *type == Type::Damage || *type == Type::Fills;
+    if (drawing && !drawing_) NoteModuleFrame();
+    drawing_ = drawing;
     switch (*type) {
     case Type::QueryWindow: {
         auto hwnd = ParseQueryWindow(m);
@@ -162,6 +204,8 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
         return TakeSurface(m);
     case Type::Damage:
         return ShowDamage(m, now);
+    case Type::Fills:
+        return ShowFills(m, now);
     case Type::Post: {
         auto p = ParsePost(m);
         if (!p || p->hwnd != window_) return Handled::Malformed;

@@ -40,6 +40,9 @@ public:
     // (pixels: its top-left corner, rows `stride` pixels apart), already cut
     // to the client area; the saver clips them to what shows.
     virtual void Blit(uint16_t hwnd, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) = 0;
+    // Areas of the client area the module filled with one colour, already
+    // cut to it, in the order drawn; the saver clips them to what shows.
+    virtual void Fill(uint16_t hwnd, std::span<const FillBox> fills) = 0;
     virtual bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) = 0;
 };
 
@@ -91,6 +94,10 @@ private:
     Handled Handle(const std::vector<uint8_t>& message, uint32_t now);
     Handled TakeSurface(const std::vector<uint8_t>& message);
     Handled ShowDamage(const std::vector<uint8_t>& message, uint32_t now);
+    Handled ShowFills(const std::vector<uint8_t>& message, uint32_t now);
+    // The client area's size now, when the window exists: what of a box lies
+    // inside it is shown, the rest dropped, until a new surface comes.
+    bool ClientSize(uint16_t hwnd, int* width, int* height);
     // One message or a timeout; a closed channel or a malformed message ends it.
     bool ReceiveAndHandle(uint32_t now, int timeoutMs);
     void Wake(uint32_t now);
@@ -120,9 +127,11 @@ private:
     uint32_t pingToken_ = 0;
     bool ponged_ = false;
     bool pingOutstanding_ = false;
+    bool drawing_ = false;                    // the last message was a drawing one
     std::vector<uint8_t> buffer_;
     std::unique_ptr<SharedSurface> surface_;    // what the module draws into, once offered
     std::vector<Box> boxes_;
+    std::vector<FillBox> fills_;
 };
 
 }  // namespace plat::module

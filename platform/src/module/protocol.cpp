@@ -10,7 +10,7 @@ bool KnownType(uint16_t t) {
     case Type::Hello: case Type::WindowState: case Type::PostResult: case Type::Time:
     case Type::Wake: case Type::Ping: case Type::SurfaceResult: case Type::QueryWindow:
     case Type::Post: case Type::GetTime: case Type::WaitUntil: case Type::Pong: case Type::Yield:
-    case Type::SurfaceOffer: case Type::Damage:
+    case Type::SurfaceOffer: case Type::Damage: case Type::Fills:
         return true;
     }
     return false;
@@ -235,6 +235,16 @@ std::vector<uint8_t> EncodeDamage(uint16_t hwnd, std::span<const Box> boxes) {
     return w.data();
 }
 
+namespace {
+
+// A box that is not empty and lies inside [0, width) x [0, height).
+bool InsideSurface(const Box& b, int width, int height) {
+    return b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height && b.left < b.right &&
+           b.top < b.bottom;
+}
+
+}  // namespace
+
 std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int height, std::vector<Box>& boxes) {
     Reader r = Expect(Type::Damage, m);
     uint16_t hwnd = r.u16();
@@ -243,10 +253,32 @@ std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int h
     if (!r.ok() || count == 0 || count > kMaxDamageBoxes || r.remaining() != size_t(count) * 8) return std::nullopt;
     for (uint16_t i = 0; i < count; i++) {
         Box b = r.box();
-        if (b.left < 0 || b.top < 0 || b.right > width || b.bottom > height || b.left >= b.right ||
-            b.top >= b.bottom)
-            return std::nullopt;
+        if (!InsideSurface(b, width, height)) return std::nullopt;
         boxes.push_back(b);
+    }
+    if (!r.done()) return std::nullopt;
+    return hwnd;
+}
+
+std::vector<uint8_t> EncodeFills(uint16_t hwnd, std::span<const FillBox> fills) {
+    Writer w(Type::Fills);
+    w.u16(hwnd).u16(uint16_t(fills.size()));
+    for (const FillBox& f : fills) w.box(f.box).u32(f.pixel);
+    return w.data();
+}
+
+std::optional<uint16_t> ParseFills(std::span<const uint8_t> m, int width, int height, std::vector<FillBox>& fills) {
+    Reader r = Expect(Type::Fills, m);
+    uint16_t hwnd = r.u16();
+    uint16_t count = r.u16();
+    fills.clear();
+    if (!r.ok() || count == 0 || count > kMaxFillBoxes || r.remaining() != size_t(count) * 12) return std::nullopt;
+    for (uint16_t i = 0; i < count; i++) {
+        FillBox f;
+        f.box = r.box();
+        f.pixel = r.u32();
+        if (!InsideSurface(f.box, width, height) || f.pixel > 0xFFFFFF) return std::nullopt;
+        fills.push_back(f);
     }
     if (!r.done()) return std::nullopt;
     return hwnd;

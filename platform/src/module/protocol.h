@@ -27,13 +27,15 @@
 
 namespace plat::module {
 
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 // The largest message either side sends or accepts.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
 // The rectangles of one Damage message at most (a module with more sends
 // several messages, or merges them).
 inline constexpr size_t kMaxDamageBoxes = 4096;
+// The fills of one Fills message at most.
+inline constexpr size_t kMaxFillBoxes = 4096;
 // The largest shared surface either side makes or maps, per side.
 inline constexpr uint16_t kMaxSurfaceSide = 16384;
 // Texts of the Hello (command line, folders).
@@ -66,6 +68,10 @@ enum class Type : uint16_t {
     Damage = 24,      // u16 hwnd, u16 count >= 1, then count boxes (i16 x4, client
                       // coordinates inside the surface): what changed in the surface
                       // since the last Damage (no answer)
+    Fills = 25,       // u16 hwnd, u16 count >= 1, then count fills (i16 x4 box as in
+                      // Damage, u32 colour 0x00RRGGBB): areas the module filled with
+                      // one colour, in the order drawn, shown before the Damage that
+                      // follows them (no answer)
 };
 
 struct Hello {
@@ -84,6 +90,11 @@ struct Hello {
 
 struct Box {    // a rectangle, right and bottom exclusive
     int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct FillBox {    // an area of one colour
+    Box box;
+    uint32_t pixel = 0;   // 0x00RRGGBB
 };
 
 struct WindowState {
@@ -183,6 +194,10 @@ std::optional<SurfaceOffer> ParseSurfaceOffer(std::span<const uint8_t> m);
 // there must be 1 to kMaxDamageBoxes of them.
 std::vector<uint8_t> EncodeDamage(uint16_t hwnd, std::span<const Box> boxes);
 std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int height, std::vector<Box>& boxes);
+// Fills: as Damage, with 1 to kMaxFillBoxes fills; a colour above 0xFFFFFF
+// is malformed.
+std::vector<uint8_t> EncodeFills(uint16_t hwnd, std::span<const FillBox> fills);
+std::optional<uint16_t> ParseFills(std::span<const uint8_t> m, int width, int height, std::vector<FillBox>& fills);
 
 // The type of a message, or nothing for a malformed header.
 std::optional<Type> TypeOf(std::span<const uint8_t> m);

@@ -27,6 +27,7 @@ struct Canvas {
     HBITMAP bitmap = 0;
     std::unique_ptr<module::SharedSurface> shared;
     DamageRegion damage;
+    Surface* picture = nullptr;    // the bitmap's surface
     std::vector<HDC> dcs;
 };
 
@@ -35,6 +36,7 @@ struct Canvas {
 void DropPicture(Canvas& c, bool deleteBitmap) {
     if (c.bitmap && deleteBitmap) DeleteObject(c.bitmap);
     c.bitmap = 0;
+    c.picture = nullptr;
     c.shared.reset();
     c.damage.Take();
 }
@@ -62,9 +64,16 @@ bool EnsurePicture(HWND hwnd, int width, int height) {
     bitmap->kind = gdi::ObjectKind::Bitmap;
     bitmap->surface = std::make_unique<Surface>(Surface::Over(shared->pixels(), width, height));
     bitmap->surface->watcher = &c.damage;
+    c.damage.SetSurfaceArea(int64_t(width) * height);
+    // The saver is told of fills as fills: the module writes their pixels
+    // only when it reads them, or before it sends rectangles the saver
+    // copies from the surface.
+    bitmap->surface->deferFills = true;
+    Surface* picture = bitmap->surface.get();
     c.bitmap = HBITMAP(gdi::AddObject(std::move(bitmap)));
     if (!c.bitmap) return false;
     c.shared = std::move(shared);
+    c.picture = picture;
     c.hwnd = hwnd;
     return true;
 }
@@ -132,7 +141,11 @@ void FlushRemoteWindows() {
     module::Client* client = ActiveClient();
     Canvas& c = TheCanvas();
     if (!client || !c.bitmap || c.damage.empty()) return;
-    client->SendDamage(c.hwnd, c.damage.Take());
+    // The fills go first: the copies that follow take the surface as it is now.
+    const Damage damage = c.damage.Take();
+    if (!damage.boxes.empty() && c.picture) c.picture->Settle();
+    client->SendFills(c.hwnd, damage.fills);
+    client->SendDamage(c.hwnd, damage.boxes);
 }
 
 namespace {

@@ -50,6 +50,24 @@ public:
         }
     }
 
+    void Fill(uint16_t hwnd, std::span<const FillBox> fills) override {
+        Rect window, client;
+        if (!WindowScreenRects(hwnd, &window, &client)) return;
+        Screen& screen = TheScreen();
+        Surface& s = screen.surface;
+        const std::vector<Rect> visible = VisibleRects(hwnd, true);
+        for (const FillBox& f : fills) {
+            const Rect target{client.left + f.box.left, client.top + f.box.top, client.left + f.box.right,
+                              client.top + f.box.bottom};
+            for (const Rect& v : visible) {
+                Rect r = v.intersect(target).intersect(s.bounds());
+                if (r.empty()) continue;
+                s.FillArea(r, f.pixel);
+                screen.AddFill(r, f.pixel);
+            }
+        }
+    }
+
     bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
         return PostMessage(hwnd, message, wParam, lParam);
     }

@@ -9,9 +9,14 @@
 namespace plat::module {
 namespace {
 
-// Damage messages a frame takes at worst: as many rectangles as a module's
-// damage region keeps before it merges them, as many as a message holds.
-constexpr uint64_t kDamageMessagesPerFrame = DamageRegion::kMaxBoxes / kMaxDamageBoxes + 1;
+// Drawing messages a frame takes at worst: as many rectangles and fills as
+// a module's damage region keeps before it merges them, as many as a
+// message holds.
+constexpr uint64_t kDamageMessagesPerFrame = DamageRegion::kMaxBoxes / kMaxDamageBoxes + 1 +
+                                             DamageRegion::kMaxFills / kMaxFillBoxes + 1;
+// A frame may fill each pixel of its window once and copy it once: a
+// module's region keeps its fills within the window's area.
+constexpr uint64_t kPixelPassesPerFrame = 2;
 
 }  // namespace
 
@@ -36,7 +41,7 @@ void SendBudget::Refill(uint32_t now, uint64_t messagesPerFrame, uint64_t pixels
 }
 
 bool SendBudget::Charge(uint32_t now, uint64_t pixels, uint64_t windowPixels) {
-    Refill(now, kRequestsPerFrame + kDamageMessagesPerFrame, windowPixels);
+    Refill(now, kRequestsPerFrame + kDamageMessagesPerFrame, kPixelPassesPerFrame * windowPixels);
     messages_ -= int64_t(kFrameMs);
     pixels_ -= int64_t(pixels * kFrameMs);
     return messages_ >= 0 && pixels_ >= 0;

@@ -3,8 +3,8 @@
 //
 // What one frame of a module can need is bounded: a few requests (its
 // window's state, the clock, its wait, its end) and at most every pixel of
-// its window once, in as many messages as the worst encoding of them
-// takes.  A module that sends more than that does nothing a person could
+// its window filled once and copied once, in as many messages as the worst
+// encoding of them takes.  A module that sends more than that does nothing a person could
 // see; it only keeps the saver answering it instead of the user.  The
 // allowance builds up with the saver's clock, to a few frames' worth, so
 // that a start or a late frame fits; once a module has spent it, it is

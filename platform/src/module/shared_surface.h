@@ -47,6 +47,7 @@ private:
 // Frames the saver took from its modules (Damage messages shown), for the
 // figures of a run (see the driver's statistics).
 void NoteModuleFrame();
+void NoteModulePixels(uint64_t pixels);
 uint64_t ModuleFramesTaken();
 
 // The bytes of a surface of that size, or 0 when the size is not allowed.

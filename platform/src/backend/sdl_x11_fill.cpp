@@ -1,0 +1,113 @@
+// sdl_x11_fill.cpp - fills drawn with XFillRectangles on SDL's own X
+// connection, so that they reach the server in order with the window
+// surface's puts, which SDL sends on the same connection.
+#include "sdl_x11_fill.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
+#include "sdl_backend.h"
+
+#if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+
+namespace plat::sdl {
+namespace {
+
+// X rectangles are 16-bit: positions signed, sizes unsigned.
+constexpr int kMaxCoordinate = 32767;
+// Comparisons per fill the overlap test may make before it gives up.
+constexpr size_t kOverlapChecksPerFill = 16;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether no two fills overlap, so that their order does not matter; byTop
+// gets their indices sorted by top edge.  A list too tangled to tell
+// cheaply counts as overlapping.
+bool Disjoint(const std::vector<Fill>& fills, std::vector<uint32_t>& byTop) {
+    byTop.resize(fills.size());
+    for (uint32_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+    std::sort(byTop.begin(), byTop.end(), [&](uint32_t a, uint32_t b) { return fills[a].rect.top < fills[b].rect.top; });
+    size_t budget = kOverlapChecksPerFill * fills.size();
+    for (size_t i = 0; i < byTop.size(); ++i) {
+        const Rect& a = fills[byTop[i]].rect;
+        for (size_t j = i + 1; j < byTop.size() && fills[byTop[j]].rect.top < a.bottom; ++j) {
+            if (budget-- == 0 || Overlap(a, fills[byTop[j]].rect)) return false;
+        }
+    }
+    return true;
+}
+
+class Fills final : public X11Fills {
+public:
+    Fills(Display* display, Window window) : display_(display), window_(window) {
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+    }
+    ~Fills() override {
+        if (gc_) XFreeGC(display_, gc_);
+    }
+
+    void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) override {
+        if (!gc_) return;
+        const Rect hostBounds{0, 0, std::min(host->w, kMaxCoordinate), std::min(host->h, kMaxCoordinate)};
+        // Fills that overlap none of the others go grouped by colour, one
+        // request per colour (a demo's tiles, say); else in the order drawn,
+        // one request per run of one colour.
+        order_.clear();
+        if (Disjoint(fills, order_)) {
+            std::stable_sort(order_.begin(), order_.end(),
+                             [&](uint32_t a, uint32_t b) { return fills[a].pixel < fills[b].pixel; });
+        } else {
+            for (uint32_t k = 0; k < order_.size(); ++k) order_[k] = k;
+        }
+        size_t i = 0;
+        while (i < order_.size()) {
+            const uint32_t pixel = fills[order_[i]].pixel;
+            batch_.clear();
+            for (; i < order_.size() && fills[order_[i]].pixel == pixel; ++i) {
+                const Rect& r = fills[order_[i]].rect;
+                const Rect at = Rect{p.offsetX + r.left * p.scale, p.offsetY + r.top * p.scale,
+                                     p.offsetX + r.right * p.scale, p.offsetY + r.bottom * p.scale}
+                                    .intersect(hostBounds);
+                if (at.empty()) continue;
+                batch_.push_back(XRectangle{short(at.left), short(at.top), static_cast<unsigned short>(at.width()),
+                                            static_cast<unsigned short>(at.height())});
+            }
+            if (batch_.empty()) continue;
+            XSetForeground(display_, gc_, SDL_MapRGB(host->format, uint8_t(pixel >> 16), uint8_t(pixel >> 8),
+                                                     uint8_t(pixel)));
+            XFillRectangles(display_, window_, gc_, batch_.data(), int(batch_.size()));
+        }
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+    Window window_;
+    GC gc_ = nullptr;
+    std::vector<XRectangle> batch_;
+    std::vector<uint32_t> order_;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window) {
+    if (!OnX() || !window) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return std::make_unique<Fills>(info.info.x11.display, info.info.x11.window);
+}
+
+}  // namespace plat::sdl
+
+#else
+
+namespace plat::sdl {
+std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window*) { return nullptr; }
+}  // namespace plat::sdl
+
+#endif

@@ -1,0 +1,33 @@
+// sdl_x11_fill.h - areas of one colour painted by the X server itself.
+//
+// A fill that the X server paints costs it a write of each pixel; the same
+// area sent as pixels costs the saver a copy into the window's surface and
+// the server a copy out of it.  Only the sdl_*.cpp files include this.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "../internal/damage.h"
+#include "sdl_blit.h"
+
+namespace plat::sdl {
+
+class X11Fills {
+public:
+    virtual ~X11Fills() = default;
+    // Paints the fills, in order, where the screen sits in the window; host
+    // gives the window surface's pixel format and size.  The window's
+    // surface itself is not written: its pixels there are stale until a
+    // copy of the screen puts them right, so whoever sends that surface
+    // whole must copy the screen into it first.
+    virtual void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) = 0;
+};
+
+// Fills for a window SDL shows on X; nullptr elsewhere (the fills are then
+// copied as other drawing is).
+std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window);
+
+}  // namespace plat::sdl
