@@ -79,20 +79,24 @@ public:
             boxes_.assign(1, all);
         }
     }
-    // An area filled with one colour.
+    // An area filled with one colour.  Fills are kept as they come; only
+    // when they add up to more than the surface (or too many) are the ones
+    // that later fills of the same area made void dropped, and if that is
+    // not enough they become rectangles to copy.
     void AddFill(const Rect& r, uint32_t pixel) {
         if (r.empty()) return;
-        if (Area(r) < kMinFillArea) return Add(r);
-        if (!fills_.Add(Fill{r, pixel})) {
-            FoldFills();
-            return Add(r);
-        }
-        if (fills_.area() > surfaceArea_) FoldFills();
+        const int64_t area = Area(r);
+        if (area < kMinFillArea) return Add(r);
+        fills_.push_back(Fill{r, pixel});
+        fillArea_ += area;
+        if (fills_.size() <= kMaxFills && fillArea_ <= surfaceArea_) return;
+        if (!DropVoidFills() || fills_.size() > kMaxFills || fillArea_ > surfaceArea_) FoldFills();
     }
     Damage Take() {
         Damage out;
-        out.fills = fills_.Take();
+        out.fills.swap(fills_);
         out.boxes.swap(boxes_);
+        fillArea_ = 0;
         return out;
     }
     bool empty() const { return boxes_.empty() && fills_.empty(); }
@@ -101,13 +105,29 @@ public:
 private:
     static int64_t Area(const Rect& r) { return r.empty() ? 0 : int64_t(r.width()) * r.height(); }
 
+    // False unless it dropped a quarter of them at least: a list that keeps
+    // overflowing by a few is folded, not sifted again at every fill.
+    bool DropVoidFills() {
+        FillList kept;
+        for (const Fill& f : fills_)
+            if (!kept.Add(f)) return false;   // more than a list holds
+        const size_t before = fills_.size();
+        fills_ = kept.Take();
+        fillArea_ = 0;
+        for (const Fill& f : fills_) fillArea_ += Area(f.rect);
+        return fills_.size() * 4 <= before * 3;
+    }
     // The fills become rectangles to copy.
     void FoldFills() {
-        for (const Fill& f : fills_.Take()) Add(f.rect);
+        std::vector<Fill> fills;
+        fills.swap(fills_);
+        fillArea_ = 0;
+        for (const Fill& f : fills) Add(f.rect);
     }
 
-    FillList fills_;
+    std::vector<Fill> fills_;
     std::vector<Rect> boxes_;
+    int64_t fillArea_ = 0;
     int64_t surfaceArea_ = 0;
 };
 
