@@ -303,6 +303,8 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const int64_t drawn = SaverStat(stats, "module_frames"), shownInLife = counter.frames();
     const int64_t modulePixels = SaverStat(stats, "module_pixels");
+    const int64_t lateWaits = SaverStat(stats, "late_waits");
+    if (drawn > 0 && lateWaits >= 0) state.counters["late_waits_per_frame"] = double(lateWaits) / double(drawn);
     state.counters["x_damage_px_per_s"] = changed;
     if (drawn > 0 && modulePixels >= 0) changed = double(modulePixels) / double(drawn) * shown;
     counter.Finish();

@@ -229,6 +229,9 @@ ModuleHost::Handled ModuleHost::Handle(const std::vector<uint8_t>& m, uint32_t n
     case Type::WaitUntil: {
         auto w = ParseWait(m);
         if (!w) return Handled::Malformed;
+        // Its clock is the saver's: a wait for a time already past means
+        // the request was held up on its way (counted for bench/).
+        if (!w->forever && int32_t(w->time - now) < 0) NoteLateWait();
         state_ = State::Waiting;
         foreverWait_ = w->forever;
         wakeAt_ = w->time;

@@ -20,17 +20,20 @@ constexpr int kRequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 
 uint64_t g_moduleFrames = 0;
 uint64_t g_modulePixels = 0;
+uint64_t g_lateWaits = 0;
 
-// At the end of a saver's run, the module frames it took, and the pixels
-// they filled or had copied, go to the file TESSALY_STATS names (for
-// bench/; a module's process never has it).
+// At the end of a saver's run, the module frames it took, the pixels they
+// filled or had copied, and the waits asked for a time already past go to
+// the file TESSALY_STATS names (for bench/; a module's process never has
+// it).
 struct StatsAtExit {
     ~StatsAtExit() {
         const char* path = std::getenv("TESSALY_STATS");
         if (!path || !*path) return;
         if (FILE* f = std::fopen(path, "w")) {
-            std::fprintf(f, "module_frames %llu\nmodule_pixels %llu\n", static_cast<unsigned long long>(g_moduleFrames),
-                         static_cast<unsigned long long>(g_modulePixels));
+            std::fprintf(f, "module_frames %llu\nmodule_pixels %llu\nlate_waits %llu\n",
+                         static_cast<unsigned long long>(g_moduleFrames), static_cast<unsigned long long>(g_modulePixels),
+                         static_cast<unsigned long long>(g_lateWaits));
             std::fclose(f);
         }
     }
@@ -45,6 +48,7 @@ uint32_t* Map(int fd, size_t bytes, int protection) {
 
 void NoteModuleFrame() { g_moduleFrames++; }
 void NoteModulePixels(uint64_t pixels) { g_modulePixels += pixels; }
+void NoteLateWait() { g_lateWaits++; }
 uint64_t ModuleFramesTaken() { return g_moduleFrames; }
 
 size_t SurfaceBytes(int width, int height) {

@@ -48,6 +48,7 @@ private:
 // figures of a run (see the driver's statistics).
 void NoteModuleFrame();
 void NoteModulePixels(uint64_t pixels);
+void NoteLateWait();
 uint64_t ModuleFramesTaken();
 
 // The bytes of a surface of that size, or 0 when the size is not allowed.
