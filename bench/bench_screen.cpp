@@ -17,6 +17,12 @@
 // Frames drawn: the module frames the saver took (TESSALY_STATS).  Memory:
 // RSS and PSS of the saver's tree (PSS counts a shared page once, split
 // among the processes mapping it).
+//
+// The floor, at 1920x1080: the X server with the damage watcher and no
+// other client, and the least a client can do for the fallback line's
+// frames (a child of the benchmark that fills two rectangles of the
+// line's size on a window over the screen through Xlib, 62.5 times a
+// second), so that the saver's own share is seen against them.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -32,6 +38,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -48,8 +56,9 @@ constexpr int kWarmUpMs = 2000;
 constexpr int kRunMs = 5000;
 constexpr int kFrameGapMs = 4;
 constexpr const char* kPeer = "/usr/libexec/xscreensaver/popsquares";
+constexpr const char* kFloorClientOption = "--floor-client=";    // DISPLAY-NUMBER
 
-enum class Who { Sample, Fallback, Peer };
+enum class Who { Sample, Fallback, Peer, Idle, Floor };
 
 struct Size {
     int width, height;
@@ -146,6 +155,41 @@ int64_t KbOf(pid_t pid, const char* file, const std::string& field) {
     while (std::getline(in, line))
         if (line.compare(0, field.size(), field) == 0) return std::atoll(line.c_str() + field.size());
     return 0;
+}
+
+// The floor client: a window over the screen, black, and each frame the
+// line's old place filled black and its new one white, 16 ms apart, until
+// it is ended.  The benchmark runs it as a process of its own
+// (kFloorClientOption).
+[[noreturn]] void RunFloorClient(int display) {
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", display);
+    Display* d = XOpenDisplay(name);
+    if (!d) _exit(1);
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d, screen);
+    const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen),
+                                   0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, w);
+    const GC gc = XCreateGC(d, w, 0, nullptr);
+    constexpr int kLineW = 93, kLineH = 18, kFrameNs = 16'000'000;    // the line's rectangle and pace
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    for (int i = 0;; i++) {
+        XSetForeground(d, gc, BlackPixel(d, screen));
+        XFillRectangle(d, w, gc, 100 + (i + 499) % 500, 100, kLineW, kLineH);
+        XSetForeground(d, gc, WhitePixel(d, screen));
+        XFillRectangle(d, w, gc, 100 + i % 500, 100, kLineW, kLineH);
+        XFlush(d);
+        next.tv_nsec += kFrameNs;
+        if (next.tv_nsec >= 1'000'000'000) {
+            next.tv_nsec -= 1'000'000'000;
+            next.tv_sec++;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
 }
 
 // --- frames at the X server -------------------------------------------------
@@ -273,11 +317,12 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
         Stop(xvfb);
         return state.SkipWithError("no damage extension on the X server");
     }
-    const pid_t saver = Spawn(argv, env);
+    if (who == Who::Floor) argv = {"/proc/self/exe", kFloorClientOption + std::to_string(display)};
+    const pid_t saver = who == Who::Idle ? -1 : Spawn(argv, env);
     double cpuPct = 0, xPct = 0, shown = 0, changed = 0, rssMb = 0, pssMb = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
-        const std::vector<pid_t> tree = Tree(saver);
+        const std::vector<pid_t> tree = saver > 0 ? Tree(saver) : std::vector<pid_t>{};
         const int64_t c0 = CpuNanos(tree), x0 = CpuNanos({xvfb}), t0 = bench::NowNanos();
         const int64_t f0 = counter.frames(), p0 = counter.pixels();
         std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
@@ -291,13 +336,14 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
             rssMb += double(KbOf(pid, "status", "VmRSS:")) / 1024.0;
             pssMb += double(KbOf(pid, "smaps_rollup", "Pss:")) / 1024.0;
         }
-        state.counters["module_processes"] = double(tree.size() - 1);
+        state.counters["module_processes"] = tree.empty() ? 0 : double(tree.size() - 1);
     }
     // A saver ends on a mouse movement and writes out the module frames it
     // took; every frame shown in its whole life is counted beside them.
-    if (who != Who::Peer) counter.Nudge();
+    const bool tessaly = who == Who::Sample || who == Who::Fallback;
+    if (tessaly) counter.Nudge();
     int status = -1;
-    for (int i = 0; i < 300 && waitpid(saver, &status, WNOHANG) != saver; i++)
+    for (int i = 0; tessaly && i < 300 && waitpid(saver, &status, WNOHANG) != saver; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (status == -1) Stop(saver);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -327,17 +373,23 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const size_t optionLength = std::strlen(kFloorClientOption);
+    if (argc == 2 && std::strncmp(argv[1], kFloorClientOption, optionLength) == 0)
+        RunFloorClient(std::atoi(argv[1] + optionLength));
     const std::pair<Who, const char*> whos[] = {{Who::Sample, "sample"}, {Who::Fallback, "fallback"},
                                                 {Who::Peer, "popsquares"}};
     const Size sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+    auto add = [](Who who, const char* name, Size s) {
+        benchmark::RegisterBenchmark(
+            ("BM_Screen/" + std::string(name) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height)).c_str(),
+            BM_Screen, who, s)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    };
     for (Size s : sizes)
-        for (auto [who, name] : whos)
-            benchmark::RegisterBenchmark(("BM_Screen/" + std::string(name) + "_" + std::to_string(s.width) + "x" +
-                                          std::to_string(s.height))
-                                             .c_str(),
-                                         BM_Screen, who, s)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+        for (auto [who, name] : whos) add(who, name, s);
+    add(Who::Idle, "xidle", sizes[1]);
+    add(Who::Floor, "xfloor", sizes[1]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
