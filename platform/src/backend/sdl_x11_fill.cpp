@@ -81,7 +81,9 @@ public:
                                                      uint8_t(pixel)));
             XFillRectangles(display_, window_, gc_, batch_.data(), int(batch_.size()));
         }
-        XFlush(display_);
+        // No flush here: the fills go out with the present's put of the
+        // same frame, or with the look for input that follows every
+        // present, in one write that wakes the X server once.
     }
 
 private:

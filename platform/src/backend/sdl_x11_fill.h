@@ -22,7 +22,9 @@ public:
     // gives the window surface's pixel format and size.  The window's
     // surface itself is not written: its pixels there are stale until a
     // copy of the screen puts them right, so whoever sends that surface
-    // whole must copy the screen into it first.
+    // whole must copy the screen into it first.  The requests wait in
+    // Xlib's buffer for the next flush (SDL's put of the window surface,
+    // or the display's next look for input).
     virtual void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) = 0;
 };
 
