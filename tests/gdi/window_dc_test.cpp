@@ -252,6 +252,40 @@ TEST_F(WindowDc, ScatteredFillsStayFillsAndSmallNeighboursMerge) {
     EXPECT_EQ(damage.boxes[0].right, 242);
 }
 
+// A picture of tiles drawn over and over before the display takes its
+// damage (a display that fell behind) still goes as one fill per tile, each
+// of its latest colour; fills that overlap past the screen's area go as
+// rectangles instead.
+TEST_F(WindowDc, TilesRepaintedManyTimesStayOneFillEach) {
+    plat::Damage tiles, overlapping;
+    S().Call([&] {
+        plat::TheScreen().TakeDamage();
+        HDC screen = GetDC(0);
+        for (int frame = 0; frame < 10; frame++)
+            for (int t = 0; t < 16 * 12; t++) {
+                RECT r{INT(t % 16 * 40 + 1), INT(t / 16 * 40 + 1), INT(t % 16 * 40 + 39), INT(t / 16 * 40 + 39)};
+                HBRUSH brush = CreateSolidBrush(RGB(frame, t % 256, 0));
+                FillRect(screen, &r, brush);
+                DeleteObject(brush);
+            }
+        tiles = plat::TheScreen().TakeDamage();
+        RECT all{0, 0, 640, 480};
+        for (int frame = 0; frame < 2; frame++) {
+            FillRect(screen, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+            RECT part{0, 0, 320, 480};
+            FillRect(screen, &part, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        }
+        overlapping = plat::TheScreen().TakeDamage();
+        ReleaseDC(0, screen);
+    });
+    ASSERT_EQ(tiles.fills.size(), 16u * 12u);
+    EXPECT_TRUE(tiles.boxes.empty());
+    EXPECT_EQ(tiles.fills.back().pixel, plat::PixelFromColorRef(RGB(9, (16 * 12 - 1) % 256, 0)));
+    EXPECT_TRUE(overlapping.fills.empty());
+    ASSERT_FALSE(overlapping.boxes.empty());
+    EXPECT_EQ(overlapping.boxes[0].right - overlapping.boxes[0].left, 640);
+}
+
 // The screen's damage is all a display needs to show the screen as it is:
 // its fills painted in order over what was shown before, then its
 // rectangles copied from the screen, give the screen's own pixels, however

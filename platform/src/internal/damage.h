@@ -89,14 +89,20 @@ public:
         if (area < kMinFillArea) return Add(r);
         fills_.push_back(Fill{r, pixel});
         fillArea_ += area;
-        if (fills_.size() <= kMaxFills && fillArea_ <= surfaceArea_) return;
+        if (fills_.size() <= kMaxFills && (fillArea_ <= surfaceArea_ || fills_.size() < nextSift_)) return;
         if (!DropVoidFills() || fills_.size() > kMaxFills || fillArea_ > surfaceArea_) FoldFills();
+        // Sifted again only once the list has grown by half: a list that
+        // keeps overflowing by a few is not sifted at every fill.
+        nextSift_ = fills_.size() + fills_.size() / 2;
     }
     Damage Take() {
+        // What is handed on keeps within the surface's area.
+        if (fillArea_ > surfaceArea_ && (!DropVoidFills() || fillArea_ > surfaceArea_)) FoldFills();
         Damage out;
         out.fills.swap(fills_);
         out.boxes.swap(boxes_);
         fillArea_ = 0;
+        nextSift_ = 0;
         return out;
     }
     bool empty() const { return boxes_.empty() && fills_.empty(); }
@@ -105,17 +111,15 @@ public:
 private:
     static int64_t Area(const Rect& r) { return r.empty() ? 0 : int64_t(r.width()) * r.height(); }
 
-    // False unless it dropped a quarter of them at least: a list that keeps
-    // overflowing by a few is folded, not sifted again at every fill.
+    // False when they are more than a list holds.
     bool DropVoidFills() {
         FillList kept;
         for (const Fill& f : fills_)
-            if (!kept.Add(f)) return false;   // more than a list holds
-        const size_t before = fills_.size();
+            if (!kept.Add(f)) return false;
         fills_ = kept.Take();
         fillArea_ = 0;
         for (const Fill& f : fills_) fillArea_ += Area(f.rect);
-        return fills_.size() * 4 <= before * 3;
+        return true;
     }
     // The fills become rectangles to copy.
     void FoldFills() {
@@ -129,6 +133,7 @@ private:
     std::vector<Rect> boxes_;
     int64_t fillArea_ = 0;
     int64_t surfaceArea_ = 0;
+    size_t nextSift_ = 0;    // the size at which fills past the area are sifted again
 };
 
 }  // namespace plat
