@@ -161,6 +161,7 @@ public:
             sdl::CopyAreasToHost(screen, boxes, placement_, host_.pixels, rects_);
         }
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+        else if (fills_) fills_->Flush();
     }
 
     bool PollInput(std::vector<InputEvent>& out, int timeoutMs) override {

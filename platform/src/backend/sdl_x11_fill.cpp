@@ -56,6 +56,7 @@ public:
         // Fills that overlap none of the others go grouped by colour, one
         // request per colour (a demo's tiles, say); else in the order drawn,
         // one request per run of one colour.
+        drawn_ = false;
         order_.clear();
         if (Disjoint(fills, order_)) {
             std::stable_sort(order_.begin(), order_.end(),
@@ -80,16 +81,23 @@ public:
             XSetForeground(display_, gc_, SDL_MapRGB(host->format, uint8_t(pixel >> 16), uint8_t(pixel >> 8),
                                                      uint8_t(pixel)));
             XFillRectangles(display_, window_, gc_, batch_.data(), int(batch_.size()));
+            drawn_ = true;
         }
         // No flush here: the fills go out with the present's put of the
-        // same frame, or with the look for input that follows every
-        // present, in one write that wakes the X server once.
+        // same frame, in one write that wakes the X server once, or by
+        // Flush when there is no put.
+    }
+
+    void Flush() override {
+        if (drawn_) XFlush(display_);
+        drawn_ = false;
     }
 
 private:
     Display* display_;
     Window window_;
     GC gc_ = nullptr;
+    bool drawn_ = false;    // the last Draw sent a request
     std::vector<XRectangle> batch_;
     std::vector<uint32_t> order_;
 };

@@ -23,9 +23,11 @@ public:
     // surface itself is not written: its pixels there are stale until a
     // copy of the screen puts them right, so whoever sends that surface
     // whole must copy the screen into it first.  The requests wait in
-    // Xlib's buffer for the next flush (SDL's put of the window surface,
-    // or the display's next look for input).
+    // Xlib's buffer for SDL's put of the window surface that follows, so
+    // that a frame reaches the X server in one write.
     virtual void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) = 0;
+    // Sends what the last Draw asked for, for a frame with no put after it.
+    virtual void Flush() = 0;
 };
 
 // Fills for a window SDL shows on X; nullptr elsewhere (the fills are then
