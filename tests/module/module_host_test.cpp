@@ -329,6 +329,8 @@ TEST(ModuleHost, OnlyTheEndCommandReachesTheSaverAndOnlyOnceTheWindowIsHidden) {
 TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
     const Box whole[] = {{0, 0, 64, 32}};
     const std::vector<uint8_t> wholeWindow = EncodeDamage(kWindow, whole);
+    const FillBox wholeFill[] = {{{0, 0, 64, 32}, 0x123456}};
+    const std::vector<uint8_t> wholeWindowFilled = EncodeFills(kWindow, wholeFill);
     struct Case {
         const char* name;
         std::vector<uint8_t> message;
@@ -343,6 +345,8 @@ TEST(ModuleHost, AModuleThatSendsMoreThanItsFramesCouldNeedIsCutOff) {
         {"the whole window, 4 times a frame", wholeWindow, false, 4, true},
         {"window queries, 100 a frame", EncodeQueryWindow(kWindow), true, 100, false},
         {"the whole window once a frame", wholeWindow, false, 1, false},
+        {"the whole window filled 4 times a frame", wholeWindowFilled, false, 4, true},
+        {"the whole window filled twice a frame", wholeWindowFilled, false, 2, false},
     };
     for (const Case& c : cases) {
         Pair p;
