@@ -24,7 +24,6 @@ namespace plat {
 struct Damage {
     std::vector<Fill> fills;
     std::vector<Rect> boxes;
-    bool empty() const { return fills.empty() && boxes.empty(); }
     // Every changed area as a rectangle to copy, for whoever paints no fills.
     std::vector<Rect> AllBoxes() const {
         std::vector<Rect> all;
@@ -116,9 +115,8 @@ private:
         FillList kept;
         for (const Fill& f : fills_)
             if (!kept.Add(f)) return false;
+        fillArea_ = kept.area();
         fills_ = kept.Take();
-        fillArea_ = 0;
-        for (const Fill& f : fills_) fillArea_ += Area(f.rect);
         return true;
     }
     // The fills become rectangles to copy.

@@ -26,7 +26,6 @@ public:
     static constexpr size_t kMax = 16384;
 
     bool empty() const { return fills_.size() == void_; }
-    size_t size() const { return fills_.size() - void_; }
     // The pixels of the fills that count.
     int64_t area() const { return area_; }
     // False when the list is full.
@@ -61,7 +60,7 @@ public:
     }
     // The fills that count, in order; the list is left empty.
     std::vector<Fill> Take() {
-        Compact();
+        Squeeze();
         std::vector<Fill> out;
         out.swap(fills_);
         Clear();
@@ -74,12 +73,16 @@ private:
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 
-    void Compact() {
+    // The void fills go; the index must be made again after.
+    void Squeeze() {
         size_t kept = 0;
         for (const Fill& f : fills_)
             if (!f.rect.empty()) fills_[kept++] = f;
         fills_.resize(kept);
         void_ = 0;
+    }
+    void Compact() {
+        Squeeze();
         Reindex();
     }
 

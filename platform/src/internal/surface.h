@@ -96,7 +96,6 @@ struct Surface {
             owed_.Add(Fill{r, pixel});
         }
     }
-    bool Owes() const { return !owed_.empty(); }
     // Writes the owed fills.  The picture is the same before and after, so
     // a reader of a const surface may do it.
     void Settle() const {

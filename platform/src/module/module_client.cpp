@@ -8,6 +8,8 @@ namespace {
 
 Client* g_active = nullptr;
 
+Box ToBox(const Rect& r) { return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}; }
+
 }  // namespace
 
 Client* ActiveClient() { return g_active; }
@@ -104,11 +106,8 @@ bool Client::OfferSurface(uint16_t hwnd, uint16_t width, uint16_t height, int fd
 void Client::SendFills(uint16_t hwnd, const std::vector<Fill>& fills) {
     for (size_t i = 0; i < fills.size(); i += kMaxFillBoxes) {
         fills_.clear();
-        for (size_t j = i; j < fills.size() && j < i + kMaxFillBoxes; j++) {
-            const Rect& r = fills[j].rect;
-            fills_.push_back(
-                FillBox{Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}, fills[j].pixel});
-        }
+        for (size_t j = i; j < fills.size() && j < i + kMaxFillBoxes; j++)
+            fills_.push_back(FillBox{ToBox(fills[j].rect), fills[j].pixel});
         Send(EncodeFills(hwnd, fills_));
     }
 }
@@ -117,10 +116,7 @@ void Client::SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes) {
     // A frame of more rectangles than a message holds goes as several.
     for (size_t i = 0; i < boxes.size(); i += kMaxDamageBoxes) {
         boxes_.clear();
-        for (size_t j = i; j < boxes.size() && j < i + kMaxDamageBoxes; j++) {
-            const Rect& r = boxes[j];
-            boxes_.push_back(Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)});
-        }
+        for (size_t j = i; j < boxes.size() && j < i + kMaxDamageBoxes; j++) boxes_.push_back(ToBox(boxes[j]));
         Send(EncodeDamage(hwnd, boxes_));
     }
 }

@@ -131,6 +131,21 @@ uint64_t CutToClient(Box& b, int cw, int ch) {
     return uint64_t(b.right - b.left) * uint64_t(b.bottom - b.top);
 }
 
+// Cuts each item's box (boxOf) to the client area, drops those left empty,
+// and returns how many are kept; *pixels gets what they cover.
+template <class T, class BoxOf>
+size_t CutAllToClient(std::vector<T>& items, BoxOf boxOf, int cw, int ch, uint64_t* pixels) {
+    size_t kept = 0;
+    *pixels = 0;
+    for (T item : items) {
+        const uint64_t n = CutToClient(boxOf(item), cw, ch);
+        if (n == 0) continue;
+        items[kept++] = item;
+        *pixels += n;
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool ModuleHost::ClientSize(uint16_t hwnd, int* width, int* height) {
@@ -148,14 +163,8 @@ ModuleHost::Handled ModuleHost::ShowDamage(const std::vector<uint8_t>& m, uint32
     if (!hwnd || *hwnd != window_) return Handled::Malformed;
     int cw = 0, ch = 0;
     if (!ClientSize(*hwnd, &cw, &ch)) return Handled::Ok;    // the window is gone: nothing to draw on
-    size_t kept = 0;
     uint64_t count = 0;
-    for (Box b : boxes_) {
-        const uint64_t pixels = CutToClient(b, cw, ch);
-        if (pixels == 0) continue;
-        boxes_[kept++] = b;
-        count += pixels;
-    }
+    const size_t kept = CutAllToClient(boxes_, [](Box& b) -> Box& { return b; }, cw, ch, &count);
     // What the saver copies counts against the module's budget as sent pixels did.
     if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
     NoteModulePixels(count);
@@ -169,14 +178,8 @@ ModuleHost::Handled ModuleHost::ShowFills(const std::vector<uint8_t>& m, uint32_
     if (!hwnd || *hwnd != window_) return Handled::Malformed;
     int cw = 0, ch = 0;
     if (!ClientSize(*hwnd, &cw, &ch)) return Handled::Ok;
-    size_t kept = 0;
     uint64_t count = 0;
-    for (FillBox f : fills_) {
-        const uint64_t pixels = CutToClient(f.box, cw, ch);
-        if (pixels == 0) continue;
-        fills_[kept++] = f;
-        count += pixels;
-    }
+    const size_t kept = CutAllToClient(fills_, [](FillBox& f) -> Box& { return f.box; }, cw, ch, &count);
     // A fill costs the saver a write of each pixel, as a copy would.
     if (!budget_.Charge(now, count, windowPixels_)) return Handled::OverBudget;
     NoteModulePixels(count);

@@ -243,14 +243,22 @@ bool InsideSurface(const Box& b, int width, int height) {
            b.top < b.bottom;
 }
 
+// The head of a list message (hwnd, count): the count, when it is 1 to max
+// and exactly that many items of itemBytes follow; 0 otherwise.
+uint16_t ListCount(Reader& r, size_t max, size_t itemBytes) {
+    const uint16_t count = r.u16();
+    if (!r.ok() || count == 0 || count > max || r.remaining() != size_t(count) * itemBytes) return 0;
+    return count;
+}
+
 }  // namespace
 
 std::optional<uint16_t> ParseDamage(std::span<const uint8_t> m, int width, int height, std::vector<Box>& boxes) {
     Reader r = Expect(Type::Damage, m);
     uint16_t hwnd = r.u16();
-    uint16_t count = r.u16();
+    const uint16_t count = ListCount(r, kMaxDamageBoxes, 8);
     boxes.clear();
-    if (!r.ok() || count == 0 || count > kMaxDamageBoxes || r.remaining() != size_t(count) * 8) return std::nullopt;
+    if (count == 0) return std::nullopt;
     for (uint16_t i = 0; i < count; i++) {
         Box b = r.box();
         if (!InsideSurface(b, width, height)) return std::nullopt;
@@ -270,9 +278,9 @@ std::vector<uint8_t> EncodeFills(uint16_t hwnd, std::span<const FillBox> fills) 
 std::optional<uint16_t> ParseFills(std::span<const uint8_t> m, int width, int height, std::vector<FillBox>& fills) {
     Reader r = Expect(Type::Fills, m);
     uint16_t hwnd = r.u16();
-    uint16_t count = r.u16();
+    const uint16_t count = ListCount(r, kMaxFillBoxes, 12);
     fills.clear();
-    if (!r.ok() || count == 0 || count > kMaxFillBoxes || r.remaining() != size_t(count) * 12) return std::nullopt;
+    if (count == 0) return std::nullopt;
     for (uint16_t i = 0; i < count; i++) {
         FillBox f;
         f.box = r.box();

@@ -15,6 +15,26 @@ Box BoxOf(const Rect& r) {
     return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
 }
 
+// Calls draw(i, part) for each part of the screen where box i of the
+// window's client area shows (boxOf(i) gives it, client coordinates): only
+// what of the window shows is drawn, so a window above it (the password
+// prompt) is never drawn over.
+template <class BoxOf, class Draw>
+void ForVisibleParts(uint16_t hwnd, size_t count, BoxOf boxOf, Draw draw) {
+    Rect window, client;
+    if (!WindowScreenRects(hwnd, &window, &client)) return;
+    const Rect screen = TheScreen().surface.bounds();
+    const std::vector<Rect> visible = VisibleRects(hwnd, true);
+    for (size_t i = 0; i < count; i++) {
+        const Box& b = boxOf(i);
+        const Rect target{client.left + b.left, client.top + b.top, client.left + b.right, client.top + b.bottom};
+        for (const Rect& v : visible) {
+            const Rect part = v.intersect(target).intersect(screen);
+            if (!part.empty()) draw(i, part, client);
+        }
+    }
+}
+
 class Services final : public SaverServices {
 public:
     WindowState Query(uint16_t hwnd) override {
@@ -29,43 +49,25 @@ public:
     }
 
     void Blit(uint16_t hwnd, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) override {
-        Rect window, client;
-        if (!WindowScreenRects(hwnd, &window, &client)) return;
         Screen& screen = TheScreen();
-        Surface& s = screen.surface;
-        // Only what of the window shows is drawn: a window above it (the
-        // password prompt) is never drawn over.
-        const std::vector<Rect> visible = VisibleRects(hwnd, true);
-        for (const Box& b : boxes) {
-            const Rect target{client.left + b.left, client.top + b.top, client.left + b.right, client.top + b.bottom};
-            for (const Rect& v : visible) {
-                Rect r = v.intersect(target).intersect(s.bounds());
-                if (r.empty()) continue;
-                for (int row = r.top; row < r.bottom; row++) {
-                    const uint32_t* src = pixels + size_t(row - client.top) * stride + size_t(r.left - client.left);
-                    std::memcpy(s.row(row) + r.left, src, size_t(r.width()) * sizeof(uint32_t));
-                }
-                screen.AddDamage(r);
-            }
-        }
+        ForVisibleParts(hwnd, boxes.size(), [&](size_t i) -> const Box& { return boxes[i]; },
+                        [&](size_t, const Rect& r, const Rect& client) {
+                            for (int row = r.top; row < r.bottom; row++) {
+                                const uint32_t* src =
+                                    pixels + size_t(row - client.top) * stride + size_t(r.left - client.left);
+                                std::memcpy(screen.surface.row(row) + r.left, src, size_t(r.width()) * sizeof(uint32_t));
+                            }
+                            screen.AddDamage(r);
+                        });
     }
 
     void Fill(uint16_t hwnd, std::span<const FillBox> fills) override {
-        Rect window, client;
-        if (!WindowScreenRects(hwnd, &window, &client)) return;
         Screen& screen = TheScreen();
-        Surface& s = screen.surface;
-        const std::vector<Rect> visible = VisibleRects(hwnd, true);
-        for (const FillBox& f : fills) {
-            const Rect target{client.left + f.box.left, client.top + f.box.top, client.left + f.box.right,
-                              client.top + f.box.bottom};
-            for (const Rect& v : visible) {
-                Rect r = v.intersect(target).intersect(s.bounds());
-                if (r.empty()) continue;
-                s.FillArea(r, f.pixel);
-                screen.AddFill(r, f.pixel);
-            }
-        }
+        ForVisibleParts(hwnd, fills.size(), [&](size_t i) -> const Box& { return fills[i].box; },
+                        [&](size_t i, const Rect& r, const Rect&) {
+                            screen.surface.FillArea(r, fills[i].pixel);
+                            screen.AddFill(r, fills[i].pixel);
+                        });
     }
 
     bool Post(uint16_t hwnd, uint16_t message, uint16_t wParam, int32_t lParam) override {
