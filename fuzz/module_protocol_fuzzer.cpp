@@ -93,7 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   again->windowsDir == h->windowsDir && again->root == h->root,
               "Hello round trip");
     }
-    for (Type t : {Type::Time, Type::Wake, Type::Ping, Type::Pong})
+    if (auto w = ParseWake(m)) {
+        auto again = ParseWake(EncodeWake(*w));
+        Check(again && again->now == w->now && again->heldUntil == w->heldUntil &&
+                  again->window.exists == w->window.exists && again->window.visible == w->window.visible,
+              "Wake round trip");
+    }
+    for (Type t : {Type::Time, Type::Ping, Type::Pong})
         if (auto v = ParseU32(t, m)) Check(ParseU32(t, EncodeU32(t, *v)) == v, "u32 round trip");
     ParseWindowState(m);
     ParseFlag(Type::PostResult, m);

@@ -225,13 +225,21 @@ TEST(ModuleHost, WakesTheModuleOnceTheClockReachesItsTime) {
     EXPECT_FALSE(p.module.Readable());
 
     // Woken at 520, it asks again for 536 within its moment: no clock move needed.
+    // The wake brings the window as it is and how long the saver holds it so.
+    std::optional<Wake> wake;
+    const int64_t before = MonotonicMs();
     std::thread module([&] {
         std::vector<uint8_t> m;
-        if (p.module.Receive(m, 2000) == Channel::Status::Message && ParseU32(Type::Wake, m) == 520u)
-            p.module.Send(EncodeWait({false, 536}));
+        if (p.module.Receive(m, 2000) == Channel::Status::Message) wake = ParseWake(m);
+        if (wake && wake->now == 520u) p.module.Send(EncodeWait({false, 536}));
     });
     p.host->Service(520);
     module.join();
+    ASSERT_TRUE(wake);
+    EXPECT_TRUE(wake->window.exists && wake->window.visible);
+    EXPECT_EQ(wake->window.client.right - wake->window.client.left, 64);
+    EXPECT_GE(wake->heldUntil, before + kRunBudgetMs);
+    EXPECT_LE(wake->heldUntil, MonotonicMs() + kRunBudgetMs);
     EXPECT_EQ(p.host->state(), ModuleHost::State::Waiting);
     EXPECT_EQ(p.host->WakeTime(), 536u);
 

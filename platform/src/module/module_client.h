@@ -56,6 +56,7 @@ private:
     Hello hello_;
     std::vector<uint8_t> buffer_;
     bool yielded_ = false;
+    std::optional<module::Wake> held_;    // the last wake, while the saver waits for us
     std::vector<Box> boxes_;
     std::vector<FillBox> fills_;
 };

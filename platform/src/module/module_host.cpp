@@ -90,12 +90,16 @@ void ModuleHost::Reap() {
 }
 
 void ModuleHost::Wake(uint32_t now) {
-    if (!channel_.Send(EncodeU32(Type::Wake, now))) {
+    // Until its deadline the driver does nothing but answer this module
+    // (Service), so the window stays as it is now: the module is told so,
+    // and answers its own queries of it meanwhile instead of asking.
+    const int64_t deadline = MonotonicMs() + kRunBudgetMs;
+    if (!channel_.Send(EncodeWake(module::Wake{now, deadline, services_.Query(window_)}))) {
         Reap();
         return;
     }
     state_ = State::Running;
-    runDeadline_ = MonotonicMs() + kRunBudgetMs;
+    runDeadline_ = deadline;
 }
 
 ModuleHost::Handled ModuleHost::TakeSurface(const std::vector<uint8_t>& m) {

@@ -1,13 +1,10 @@
 // module_runtime.cpp - a module's process: its driver is the saver.
 //
 // The module runs as the platform's task, on its saver's clock: the same
-// kind (virtual or real), reading the same time.  Where the module hands
-// over (it waits in GetMessage, or a PeekMessage found nothing), this
-// driver sends what it drew; then a waiting module asks the saver to wake
-// it when the clock reaches its next timer (so it never spins while it
-// waits, and on the virtual clock the saver's clock moves it along), and a
-// polling one brings the virtual clock along, or on the real clock just
-// answers the saver's pings and goes on.
+// kind (virtual or real), reading the same time.  Where the module waits
+// (in GetMessage, or a PeekMessage that found nothing) the task's own
+// thread does what a driver would between turns (BetweenTurns), so that a
+// frame costs no switch between threads of this process.
 #include "module_runtime.h"
 
 #include <cstdio>
@@ -45,6 +42,30 @@ int ChannelFd() {
     return int(fd);
 }
 
+module::Client* g_client = nullptr;
+bool g_skippedWait = false;
+
+// Where the module waits: what it drew goes to the saver; then a waiting
+// module asks the saver to wake it when the clock reaches its next timer,
+// and a polling one brings the virtual clock along, or on the real clock
+// just answers the saver's pings and goes on.
+void BetweenTurns(task::Wait why) {
+    remote::FlushRemoteWindows();
+    if (why != task::Wait::Polling) {
+        // A timer already due needs no wait, the module's clock being the
+        // saver's; but only once in a row, so that a timer the module's
+        // loop does not take cannot keep it from its channel.
+        auto due = user::NextTimerDue(0, 0, 0);
+        g_skippedWait = !g_skippedWait && due && int32_t(*due - clock::Now()) <= 0;
+        if (!g_skippedWait) clock::AdvanceTo(g_client->WaitUntil(due));
+    } else if (g_client->hello().realClock) {
+        g_client->Yield();          // it goes on by itself, on the real clock
+        g_client->AnswerPings();
+    } else {
+        clock::AdvanceTo(g_client->Now());    // it goes on by itself: the clock is brought along
+    }
+}
+
 }  // namespace
 
 int RunModuleProcess(const ModuleImage& image) {
@@ -79,26 +100,11 @@ int RunModuleProcess(const ModuleImage& image) {
     HINSTANCE instance = RegisterModuleInstance(image);
     std::snprintf(g_commandLine, sizeof g_commandLine, "%s", hello.commandLine.c_str());
     const INT show = hello.show;
+    task::ServeWaitsInPlace(&BetweenTurns);
+    g_client = &client;
+    // The module runs to its end: its waits are served on its own thread.
     task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
-
-    bool skippedWait = false;
-    while (!task::Exited()) {
-        remote::FlushRemoteWindows();
-        if (task::LastWait() != task::Wait::Polling) {
-            // A timer already due needs no wait, the module's clock being the
-            // saver's; but only once in a row, so that a timer the module's
-            // loop does not take cannot keep it from its channel.
-            auto due = user::NextTimerDue(0, 0, 0);
-            skippedWait = !skippedWait && due && int32_t(*due - clock::Now()) <= 0;
-            if (!skippedWait) clock::AdvanceTo(client.WaitUntil(due));
-        } else if (hello.realClock) {
-            client.Yield();          // it goes on by itself, on the real clock
-            client.AnswerPings();
-        } else {
-            clock::AdvanceTo(client.Now());    // it goes on by itself: the clock is brought along
-        }
-        task::Resume();
-    }
+    task::ServeWaitsInPlace(nullptr);
     remote::FlushRemoteWindows();
     int code = task::ExitCode();
     task::Shutdown();

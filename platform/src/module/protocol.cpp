@@ -130,14 +130,15 @@ std::optional<Hello> ParseHello(std::span<const uint8_t> m) {
     return h;
 }
 
-std::vector<uint8_t> EncodeWindowState(const WindowState& s) {
-    Writer w(Type::WindowState);
-    w.u8(s.exists).u8(s.visible).box(s.window).box(s.client);
-    return w.data();
+namespace {
+
+Writer& WriteWindowState(Writer& w, const WindowState& s) {
+    return w.u8(s.exists).u8(s.visible).box(s.window).box(s.client);
 }
 
-std::optional<WindowState> ParseWindowState(std::span<const uint8_t> m) {
-    Reader r = Expect(Type::WindowState, m);
+// The window's state, the last field of its message; nothing when the
+// message does not end with it.
+std::optional<WindowState> ReadWindowState(Reader& r) {
     WindowState s;
     uint8_t exists = r.u8();
     uint8_t visible = r.u8();
@@ -147,6 +148,35 @@ std::optional<WindowState> ParseWindowState(std::span<const uint8_t> m) {
     s.exists = exists;
     s.visible = visible;
     return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeWindowState(const WindowState& s) {
+    Writer w(Type::WindowState);
+    return WriteWindowState(w, s).data();
+}
+
+std::optional<WindowState> ParseWindowState(std::span<const uint8_t> m) {
+    Reader r = Expect(Type::WindowState, m);
+    return ReadWindowState(r);
+}
+
+std::vector<uint8_t> EncodeWake(const Wake& wake) {
+    Writer w(Type::Wake);
+    w.u32(wake.now).u64(uint64_t(wake.heldUntil));
+    return WriteWindowState(w, wake.window).data();
+}
+
+std::optional<Wake> ParseWake(std::span<const uint8_t> m) {
+    Reader r = Expect(Type::Wake, m);
+    Wake wake;
+    wake.now = r.u32();
+    wake.heldUntil = int64_t(r.u64());
+    auto window = ReadWindowState(r);
+    if (!window) return std::nullopt;
+    wake.window = *window;
+    return wake;
 }
 
 std::vector<uint8_t> EncodeU32(Type type, uint32_t value) { return Writer(type).u32(value).data(); }

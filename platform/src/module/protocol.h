@@ -27,7 +27,7 @@
 
 namespace plat::module {
 
-inline constexpr uint16_t kProtocolVersion = 3;
+inline constexpr uint16_t kProtocolVersion = 4;
 // The largest message either side sends or accepts.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
@@ -52,7 +52,8 @@ enum class Type : uint16_t {
     WindowState = 2,  // u8 exists, u8 visible, i16 x4 window rect (screen), i16 x4 client rect (screen)
     PostResult = 3,   // u8 posted
     Time = 4,         // u32 now
-    Wake = 5,         // u32 now
+    Wake = 5,         // u32 now, i64 heldUntil, then the window's state as in WindowState:
+                      // the answer to a WaitUntil (see Wake below)
     Ping = 6,         // u32 token
     SurfaceResult = 7,  // u8 taken
     // module -> saver
@@ -102,6 +103,17 @@ struct WindowState {
     bool visible = false;
     Box window;     // screen coordinates
     Box client;     // screen coordinates
+};
+
+// A module woken from its wait.  Until heldUntil (the saver's MonotonicMs)
+// the saver does nothing but answer this module's requests, unless the
+// module tells it that it goes on by itself (Yield) or waits again: its
+// window stays as window says, and the module may answer its own queries
+// of it from here, without asking.
+struct Wake {
+    uint32_t now = 0;
+    int64_t heldUntil = 0;
+    WindowState window;
 };
 
 // The surface a module offers: its size (the descriptor travels beside).
@@ -174,7 +186,9 @@ std::vector<uint8_t> EncodeHello(const Hello& h);
 std::optional<Hello> ParseHello(std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeWindowState(const WindowState& s);
 std::optional<WindowState> ParseWindowState(std::span<const uint8_t> m);
-std::vector<uint8_t> EncodeU32(Type type, uint32_t value);              // Time, Wake, Ping, Pong
+std::vector<uint8_t> EncodeWake(const Wake& w);
+std::optional<Wake> ParseWake(std::span<const uint8_t> m);
+std::vector<uint8_t> EncodeU32(Type type, uint32_t value);              // Time, Ping, Pong
 std::optional<uint32_t> ParseU32(Type type, std::span<const uint8_t> m);
 std::vector<uint8_t> EncodeFlag(Type type, bool value);                 // PostResult
 std::optional<bool> ParseFlag(Type type, std::span<const uint8_t> m);

@@ -39,6 +39,7 @@ struct State {
     Wait lastWait = Wait::None;
     std::function<void()> pending;    // a driver's Call waiting to run
     uint64_t handovers = 0;
+    WaitServer serveInPlace = nullptr;
 };
 
 State& S() {
@@ -158,6 +159,10 @@ void HandOver(Wait why) {
         s.lastWait = why;
         ++s.handovers;
     }
+    if (s.serveInPlace) {
+        s.serveInPlace(why);
+        return;
+    }
     Give(Turn::Driver);
     WaitForTurn();
     // What the driver asked to run goes first; it may have queued work, so
@@ -183,6 +188,8 @@ void Shutdown() {
     s.unwinding = false;
     s.pending = nullptr;
 }
+
+void ServeWaitsInPlace(WaitServer serve) { S().serveInPlace = serve; }
 
 Wait LastWait() {
     std::lock_guard<std::mutex> lock(S().mutex);

@@ -30,6 +30,12 @@ Wait LastWait();
 bool Exited();
 int ExitCode();
 bool Running();                           // a program thread exists and has not exited
+// Where the driver's whole work between the program's turns can be done on
+// the program's thread (a module's process, whose driver only asks its
+// saver for the next wake), serve is called there at every wait instead of
+// a handover: two thread switches fewer a wait.  nullptr hands over again.
+using WaitServer = void (*)(Wait why);
+void ServeWaitsInPlace(WaitServer serve);
 
 // Program side.
 void HandOver(Wait why);                  // gives the baton to the driver and waits for it back
