@@ -10,10 +10,14 @@
 #define CMD_END_SAVER 1025
 
 #define FRAME_MS      16     // the display's pace, about 60 frames a second
-#define TILE_SIZE     40     // pixels, a black seam included
-#define TILE_SEAM     2
-#define MAX_COLUMNS   128    // a 5120-pixel-wide screen
-#define MAX_ROWS      96
+// Tiles are 40 pixels, a black seam of 2 included, on a screen up to 1920
+// pixels on its longer side; a bigger screen shows the same field of 48
+// tiles across with bigger tiles, as a person sees it at any resolution.
+#define MIN_TILE_SIZE 40
+#define FIELD_TILES   48
+#define SEAM_PART     20     // the seam is a twentieth of a tile
+#define MAX_COLUMNS   FIELD_TILES
+#define MAX_ROWS      FIELD_TILES
 #define PALETTE_SIZE  256
 #define STOP_COUNT    7
 // The waves move by an eighth of a step a frame: each tile crosses from one
@@ -26,6 +30,7 @@ static HWND     SaverWnd;
 static UINT     FrameTimer;
 static WORD     Phase;      // frames, modulo PHASE_PERIOD
 static INT      Columns, Rows;
+static INT      TileSize, TileSeam;
 static COLORREF Palette[PALETTE_SIZE];
 static BYTE     TileShade[MAX_ROWS][MAX_COLUMNS];
 static BOOL     TileDrawn[MAX_ROWS][MAX_COLUMNS];
@@ -103,8 +108,8 @@ static void DrawFrame(void)
             if (!brush)
                 continue;
             RECT tile;
-            SetRect(&tile, column * TILE_SIZE + TILE_SEAM / 2, row * TILE_SIZE + TILE_SEAM / 2,
-                    (column + 1) * TILE_SIZE - TILE_SEAM / 2, (row + 1) * TILE_SIZE - TILE_SEAM / 2);
+            SetRect(&tile, column * TileSize + TileSeam / 2, row * TileSize + TileSeam / 2,
+                    (column + 1) * TileSize - TileSeam / 2, (row + 1) * TileSize - TileSeam / 2);
             FillRect(hdc, &tile, brush);
             DeleteObject(brush);
         }
@@ -135,8 +140,13 @@ static void StartPicture(void)
 {
     RECT client;
     GetClientRect(SaverWnd, &client);
-    Columns = (client.right + TILE_SIZE - 1) / TILE_SIZE;
-    Rows = (client.bottom + TILE_SIZE - 1) / TILE_SIZE;
+    INT longer = client.right > client.bottom ? client.right : client.bottom;
+    TileSize = (longer + FIELD_TILES - 1) / FIELD_TILES;
+    if (TileSize < MIN_TILE_SIZE)
+        TileSize = MIN_TILE_SIZE;
+    TileSeam = TileSize / SEAM_PART;
+    Columns = (client.right + TileSize - 1) / TileSize;
+    Rows = (client.bottom + TileSize - 1) / TileSize;
     if (Columns > MAX_COLUMNS)
         Columns = MAX_COLUMNS;
     if (Rows > MAX_ROWS)
