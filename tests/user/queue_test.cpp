@@ -1,5 +1,7 @@
 // The message queue: what a retrieval finds and in which order, filters,
 // limits, the quit message, and the task handover seen from a test.
+#include <algorithm>
+
 #include "probe.h"
 
 using namespace probe;
@@ -168,5 +170,61 @@ TEST(Queue, SessionEndsAProgramStillRunning) {
     }
     EXPECT_TRUE(unwound);
 }
+
+// A program waiting for a message is let run only when its wait would end;
+// whatever the driver's side does to it meanwhile (a test here, a module's
+// post or the clock in a run) must end the wait at the next turn.
+struct WakeCase {
+    const char* name;
+    bool realClock;
+    void (*act)(HWND waiting, HWND relay);   // done outside the program's task while it waits
+    UINT expect;                             // what the program's GetMessage then returns
+};
+
+constexpr UINT kRelay = WM_USER + 3;
+
+class WaitingProgram : public ::testing::TestWithParam<WakeCase> {};
+
+TEST_P(WaitingProgram, GetsWhatReachesItFromOutsideItsTask) {
+    const WakeCase& c = GetParam();
+    HWND waiting = 0, relay = 0;
+    std::vector<UINT> got;
+    P().main = [&](HINSTANCE) -> std::optional<INT> {
+        waiting = MakeWindow(WS_POPUP | WS_VISIBLE);
+        relay = MakeWindow(WS_POPUP);
+        MSG m;
+        while (GetMessage(&m, 0, 0, 0)) {
+            got.push_back(m.message);
+            DispatchMessage(&m);
+        }
+        got.push_back(WM_QUIT);
+        return 0;
+    };
+    P().answer = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == relay && m == kRelay) PostMessage(waiting, kPong, 0, 0);
+        return std::nullopt;
+    };
+    plat::SessionOptions o = Options();
+    o.realClock = c.realClock;
+    Session s(Image(), o);
+    s.Start();
+    s.Wait(1);
+    ASSERT_TRUE(s.WaitingWithoutTimer()) << "the program waits with nothing to do";
+    got.clear();
+    c.act(waiting, relay);
+    s.Wait(50);
+    EXPECT_NE(std::find(got.begin(), got.end(), c.expect), got.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitingProgram,
+    ::testing::Values(
+        WakeCase{"Post", false, [](HWND w, HWND) { PostMessage(w, kPing, 0, 0); }, kPing},
+        WakeCase{"PostFromASentMessage", false, [](HWND, HWND r) { SendMessage(r, kRelay, 0, 0); }, kPong},
+        WakeCase{"Quit", false, [](HWND, HWND) { PostQuitMessage(5); }, WM_QUIT},
+        WakeCase{"Paint", false, [](HWND w, HWND) { InvalidateRect(w, nullptr, TRUE); }, WM_PAINT},
+        WakeCase{"TimerOnTheVirtualClock", false, [](HWND w, HWND) { SetTimer(w, 1, 20, 0); }, WM_TIMER},
+        WakeCase{"TimerOnTheRealClock", true, [](HWND w, HWND) { SetTimer(w, 1, 20, 0); }, WM_TIMER}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "../user/clock.h"
 #include "../user/input.h"
 #include "../user/keyboard.h"
+#include "../user/paint.h"
+#include "../user/queue.h"
 #include "../user/screen_cover.h"
 #include "../user/task.h"
 #include "../user/timers.h"
@@ -27,6 +29,22 @@ constexpr int kSettleRounds = 1000;
 bool ServiceModules() {
     if (!AnyModuleRunning()) return false;
     return PumpModules(clock::Now());
+}
+
+// The program's turn, when it has something to do.  A program waiting for a
+// message goes on only when one is there for it (a post, input, a paint, a
+// timer due, the quit): resumed without, it would only look and hand back,
+// two thread switches a turn for nothing.  A polling program runs at every
+// turn.  Input and a driver's calls run in the
+// program's task through task::RunInProgram, which always resumes it.
+void ResumeProgram() {
+    if (task::LastWait() != task::Wait::Idle || user::MessageReady()) {
+        task::Resume();
+        return;
+    }
+    // What the driver uncovered meanwhile is painted all the same, as a
+    // turn of the program would have it.
+    FlushDesktopPaint();
 }
 
 // The earliest time something is due: a timer or a module's wake.
@@ -181,7 +199,7 @@ void Loop(Clock& clockPolicy, const RunLimits& limits, Display& display) {
         uint32_t turnStart = clock::Now();
         ServiceModules();
         clockPolicy.BeforeTurn(turnStart);
-        task::Resume();
+        ResumeProgram();
         display.FollowCover();
         if (task::Exited() || display.Ended()) break;
         bool polling = task::LastWait() == task::Wait::Polling;
@@ -242,7 +260,7 @@ void Run(const RunLimits& limits) {
 void Settle() {
     for (int rounds = 0; rounds < kSettleRounds; ++rounds) {
         ServiceModules();
-        task::Resume();
+        ResumeProgram();
         if (task::Exited()) return;
         if (!ServiceModules()) return;
     }

@@ -1,7 +1,8 @@
 // driver.h - the loop that runs the program.
 //
-// Each turn it hands over to the program's task (which paints the desktop
-// that hidden windows uncovered as it takes the baton), lets the started
+// Each turn it hands over to the program's task when it has something to
+// do (the desktop that hidden windows uncovered is painted as the driver
+// takes the baton back), lets the started
 // modules do what is due, presents the screen's damage, then waits for
 // host input or for the next timer or module wake, and turns host input
 // into the system's input.  The clock is the loop's policy: the virtual

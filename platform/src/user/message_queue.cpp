@@ -124,6 +124,14 @@ bool JumpToTimer(HWND filter, UINT first, UINT last) {
 
 }  // namespace
 
+bool MessageReady() {
+    const State& s = S();
+    if (!s.queue.empty() || s.quit || FindPaintWindow(0)) return true;
+    auto due = NextTimerDue(0, 0, 0);
+    if (!due) return false;
+    return *due <= clock::Now() || (!clock::IsReal() && *due <= clock::Allowance());
+}
+
 bool QueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = S();
     if (s.queue.size() - s.posted >= kMaxInput) return false;
