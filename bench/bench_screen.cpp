@@ -6,10 +6,11 @@
 //
 // CPU: the whole process tree of the saver (its module included) and the
 // X server, from /proc (schedstat of every thread), over kRunMs after
-// kWarmUpMs of start-up.  Frames shown: counted at the X server, by a
-// damage watcher on the root window; the changes of one frame come within
-// a few milliseconds, so damage reports closer together than kFrameGapMs
-// are one frame.  Pixels changed: for the sample module, what its frames
+// kWarmUpMs of start-up, with the times the saver's threads were put on a
+// CPU (context switches) per frame shown.  Frames shown: counted at the X
+// server, by a damage watcher on the root window; the changes of one frame
+// come within a few milliseconds, so damage reports closer together than
+// kFrameGapMs are one frame.  Pixels changed: for the sample module, what its frames
 // filled or had copied, per frame of its life (TESSALY_STATS) times the
 // frames shown a second: the X server damages a request of many fills by
 // their bounding box, which counts the gaps between the tiles too; for the
@@ -141,10 +142,16 @@ std::vector<pid_t> Tree(pid_t root) {
     return tree;
 }
 
-// Nanoseconds on a CPU of all threads of the processes.
-int64_t CpuNanos(const std::vector<pid_t>& pids) {
-    int64_t total = 0;
-    for (pid_t pid : pids) total += std::max<int64_t>(0, bench::ProcessCpuNanos(pid));
+// Nanoseconds on a CPU of all threads of the processes, and how many times
+// they were put on one.
+bench::SchedTotals Sched(const std::vector<pid_t>& pids) {
+    bench::SchedTotals total;
+    for (pid_t pid : pids) {
+        bench::SchedTotals t;
+        if (!bench::ProcessSchedStat(pid, &t)) continue;
+        total.cpuNanos += t.cpuNanos;
+        total.runs += t.runs;
+    }
     return total;
 }
 
@@ -323,13 +330,16 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
         const std::vector<pid_t> tree = saver > 0 ? Tree(saver) : std::vector<pid_t>{};
-        const int64_t c0 = CpuNanos(tree), x0 = CpuNanos({xvfb}), t0 = bench::NowNanos();
-        const int64_t f0 = counter.frames(), p0 = counter.pixels();
+        const bench::SchedTotals c0 = Sched(tree), x0 = Sched({xvfb});
+        const int64_t t0 = bench::NowNanos(), f0 = counter.frames(), p0 = counter.pixels();
         std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        const int64_t c1 = CpuNanos(tree), x1 = CpuNanos({xvfb}), t1 = bench::NowNanos();
-        const int64_t f1 = counter.frames(), p1 = counter.pixels();
-        cpuPct = 100.0 * double(c1 - c0) / double(t1 - t0);
-        xPct = 100.0 * double(x1 - x0) / double(t1 - t0);
+        const bench::SchedTotals c1 = Sched(tree), x1 = Sched({xvfb});
+        const int64_t t1 = bench::NowNanos(), f1 = counter.frames(), p1 = counter.pixels();
+        cpuPct = 100.0 * double(c1.cpuNanos - c0.cpuNanos) / double(t1 - t0);
+        xPct = 100.0 * double(x1.cpuNanos - x0.cpuNanos) / double(t1 - t0);
+        // Context switches of the saver's tree per frame shown: the fixed
+        // cost of a frame on a host where a wake-up costs more than a fill.
+        if (f1 > f0) state.counters["switches_per_frame"] = double(c1.runs - c0.runs) / double(f1 - f0);
         shown = double(f1 - f0) * 1e9 / double(t1 - t0);
         changed = double(p1 - p0) * 1e9 / double(t1 - t0);
         for (pid_t pid : tree) {

@@ -56,19 +56,28 @@ int64_t NowNanos() {
         .count();
 }
 
-int64_t ProcessCpuNanos(int pid) {
+bool ProcessSchedStat(int pid, SchedTotals* out) {
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
-    int64_t total = 0;
+    if (!d) return false;
+    *out = SchedTotals{};
     while (const dirent* e = readdir(d)) {
         if (e->d_name[0] == '.') continue;
+        // Time on a CPU (ns), time waiting for one (ns), times put on one.
         std::ifstream in(dir + "/" + e->d_name + "/schedstat");
-        int64_t onCpu = 0;
-        if (in >> onCpu) total += onCpu;
+        int64_t onCpu = 0, waiting = 0, runs = 0;
+        if (in >> onCpu >> waiting >> runs) {
+            out->cpuNanos += onCpu;
+            out->runs += runs;
+        }
     }
     closedir(d);
-    return total;
+    return true;
+}
+
+int64_t ProcessCpuNanos(int pid) {
+    SchedTotals t;
+    return ProcessSchedStat(pid, &t) ? t.cpuNanos : -1;
 }
 
 bool HaveDisplay(std::string& reason) {

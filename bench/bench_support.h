@@ -38,6 +38,13 @@ int64_t NowNanos();
 // CPU time used so far by every thread of a process, in nanoseconds (the
 // scheduler's own account, finer than getrusage's ticks); -1 when gone.
 int64_t ProcessCpuNanos(int pid);
+// The same with the times its threads were put on a CPU (each one a context
+// switch to it); false when the process is gone.
+struct SchedTotals {
+    int64_t cpuNanos = 0;
+    int64_t runs = 0;
+};
+bool ProcessSchedStat(int pid, SchedTotals* out);
 
 // Whether a display for the SDL backend is there; why not in reason.
 bool HaveDisplay(std::string& reason);
