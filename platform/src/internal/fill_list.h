@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,7 @@ public:
             e.generation = generation_;
             ++used_;
         }
-        e.index = uint32_t(fills_.size());
+        e.index = uint16_t(fills_.size());
         fills_.push_back(f);
         area_ += Area(f.rect);
         if (void_ > fills_.size() / 2) Compact();
@@ -88,18 +89,30 @@ private:
 
     // Which fill is the latest of each area: an open-addressed table at
     // most half full, whose entries count only in their own generation, so
-    // that forgetting them all costs nothing.  Its hash keeps areas drawn
-    // one after another (a row of tiles) in nearby entries: the table is
-    // walked in order rather than at random.
+    // that forgetting them all costs nothing.  Its hash mixes the four edges
+    // by multiplying and takes the product's high bits, so that a grid of
+    // tiles, whose edges step by one pitch, spreads over the whole table
+    // rather than piling up in runs that every later tile probes past (a
+    // sum of the edges times small factors made runs of thousands for 8 or
+    // 16 pixel tiles).  A spread table is read at random, so its entries are
+    // kept small: a frame's look-ups miss the cache less.
     struct Entry {
-        uint32_t index = 0;        // into fills_
-        uint32_t generation = 0;   // counts when it is generation_
+        uint16_t index = 0;        // into fills_
+        uint16_t generation = 0;   // counts when it is generation_
     };
+    static_assert(kMax <= 65536, "a fill's index fits an entry");
     static constexpr size_t kMinSlots = 1024;
+    static uint64_t Hash(const Rect& r) {
+        constexpr uint64_t kOdd = 0x9E3779B97F4A7C15u;    // 2^64 / the golden ratio
+        uint64_t h = uint32_t(r.left);
+        h = (h * kOdd) ^ uint32_t(r.top);
+        h = (h * kOdd) ^ uint32_t(r.right);
+        h = (h * kOdd) ^ uint32_t(r.bottom);
+        return h * kOdd;
+    }
     Entry& Slot(const Rect& r) {
         const size_t mask = table_.size() - 1;
-        size_t i = (size_t(uint32_t(r.top)) * 4099u + size_t(uint32_t(r.left)) + size_t(uint32_t(r.width())) * 7u +
-                    size_t(uint32_t(r.height())) * 13u) & mask;
+        size_t i = Hash(r) >> shift_;
         for (;; i = (i + 1) & mask) {
             Entry& e = table_[i];
             if (e.generation != generation_ || Same(fills_[e.index].rect, r)) return e;
@@ -118,18 +131,20 @@ private:
             if (fills_[k].rect.empty()) continue;
             Entry& e = Slot(fills_[k].rect);
             if (e.generation != generation_) ++used_;
-            e = Entry{uint32_t(k), generation_};
+            e = Entry{uint16_t(k), generation_};
         }
     }
     void Rehash(size_t slots) {
         table_.assign(slots, Entry{});
+        shift_ = 64 - std::countr_zero(slots);
         generation_ = 1;
         Reindex();
     }
 
     std::vector<Fill> fills_;
     std::vector<Entry> table_;
-    uint32_t generation_ = 1;
+    uint16_t generation_ = 1;
+    int shift_ = 64;      // a hash's high bits, as many as the table's size needs
     size_t used_ = 0;     // entries of this generation
     size_t void_ = 0;
     int64_t area_ = 0;
