@@ -2,6 +2,7 @@
 // the input it hands back for what xdotool does to the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -233,6 +234,59 @@ TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
     EXPECT_EQ(e2e::MainColour(s, unreported), kGreen);
     EXPECT_EQ(e2e::MainColour(s, later), kWhite);
     EXPECT_EQ(s.at(799, 599), kBlue);
+}
+
+// Fills painted by the X server show exactly what the screen holds: tiles
+// that overlap none of the others, in any order and of a few colours each
+// used many times, and then fills that overlap, where only the order drawn
+// gives the right picture (a colour painted, covered, and painted again),
+// beside a rectangle copied from the screen.
+TEST_F(SdlBackendTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
+    plat::Surface s(800, 600, kBlue);
+    auto b = Open(800, 600, true, false, &s);
+    ASSERT_TRUE(b);
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
+    ShotWhen(*b, 799, 599, kBlue);
+    // The screen's storage is the cover's surface: compared pixel by pixel.
+    auto same = [&](const plat::Surface& shot) {
+        if (shot.width != s.width || shot.height != s.height) return false;
+        for (int y = 0; y < s.height; ++y)
+            if (!std::equal(s.row(y), s.row(y) + s.width, shot.row(y))) return false;
+        return true;
+    };
+    auto showsScreen = [&] {
+        plat::Surface shot;
+        e2e::WaitFor([&] {
+            Drain(*b, 20);
+            shot = x_->Screenshot();
+            return same(shot);
+        }, 3000);
+        return same(shot);
+    };
+
+    const uint32_t colours[] = {kRed, kGreen, kWhite, 0x123456, 0x808080};
+    plat::Damage tiles;
+    for (int k = 0; k < 20 * 15; ++k) {
+        const int t = k * 7 % (20 * 15);    // not from the top down
+        const plat::Rect r{t % 20 * 40 + 1, t / 20 * 40 + 1, t % 20 * 40 + 39, t / 20 * 40 + 39};
+        const uint32_t colour = colours[(t * 3 + t / 20) % 5];
+        Fill(s, r, colour);
+        tiles.fills.push_back(plat::Fill{r, colour});
+    }
+    b->Present(s, tiles);
+    EXPECT_TRUE(showsScreen()) << "disjoint tiles";
+
+    plat::Damage layers;
+    const plat::Rect big{100, 100, 500, 400}, middle{150, 150, 450, 350}, inner{200, 200, 400, 300};
+    for (auto [r, colour] : {std::pair{big, kRed}, {middle, kGreen}, {inner, kRed}, {plat::Rect{0, 0, 60, 60}, kGreen}}) {
+        Fill(s, r, colour);
+        layers.fills.push_back(plat::Fill{r, colour});
+    }
+    const plat::Rect copied{600, 500, 700, 560};
+    Fill(s, copied, 0xABCDEF);
+    layers.boxes.push_back(copied);
+    b->Present(s, layers);
+    EXPECT_TRUE(showsScreen()) << "overlapping fills";
 }
 
 // SDL gives up a window's surface when the window's size changes: another

@@ -6,6 +6,8 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "sdl_backend.h"
 
@@ -25,12 +27,14 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 // Whether no two fills overlap, so that their order does not matter; byTop
-// gets their indices sorted by top edge.  A list too tangled to tell
-// cheaply counts as overlapping.
+// gets their indices sorted by top edge (a picture drawn from the top down,
+// as tiles usually are, is in that order already and is not sorted).  A list
+// too tangled to tell cheaply counts as overlapping.
 bool Disjoint(const std::vector<Fill>& fills, std::vector<uint32_t>& byTop) {
     byTop.resize(fills.size());
     for (uint32_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
-    std::sort(byTop.begin(), byTop.end(), [&](uint32_t a, uint32_t b) { return fills[a].rect.top < fills[b].rect.top; });
+    auto higher = [&](uint32_t a, uint32_t b) { return fills[a].rect.top < fills[b].rect.top; };
+    if (!std::is_sorted(byTop.begin(), byTop.end(), higher)) std::sort(byTop.begin(), byTop.end(), higher);
     size_t budget = kOverlapChecksPerFill * fills.size();
     for (size_t i = 0; i < byTop.size(); ++i) {
         const Rect& a = fills[byTop[i]].rect;
@@ -59,8 +63,7 @@ public:
         drawn_ = false;
         order_.clear();
         if (Disjoint(fills, order_)) {
-            std::stable_sort(order_.begin(), order_.end(),
-                             [&](uint32_t a, uint32_t b) { return fills[a].pixel < fills[b].pixel; });
+            GroupByColour(fills);
         } else {
             for (uint32_t k = 0; k < order_.size(); ++k) order_[k] = k;
         }
@@ -94,12 +97,30 @@ public:
     }
 
 private:
+    // order_ (the fills from the top down) is grouped by colour, keeping that
+    // order within each colour: a radix sort on the colour's three bytes, the lowest first,
+    // each pass keeping the order of the one before (a few passes over the
+    // list and a count of 256, where a comparison sort costs a frame's
+    // hundreds of fills many times over).
+    void GroupByColour(const std::vector<Fill>& fills) {
+        spare_.resize(order_.size());
+        for (int shift = 0; shift < 24; shift += 8) {
+            std::array<uint32_t, 256> start{};
+            for (uint32_t k : order_) ++start[(fills[k].pixel >> shift) & 0xFF];
+            uint32_t at = 0;
+            for (uint32_t& n : start) at += std::exchange(n, at);
+            for (uint32_t k : order_) spare_[start[(fills[k].pixel >> shift) & 0xFF]++] = k;
+            order_.swap(spare_);
+        }
+    }
+
     Display* display_;
     Window window_;
     GC gc_ = nullptr;
     bool drawn_ = false;    // the last Draw sent a request
     std::vector<XRectangle> batch_;
     std::vector<uint32_t> order_;
+    std::vector<uint32_t> spare_;    // the radix sort's other half
 };
 
 }  // namespace
