@@ -14,7 +14,7 @@ Canvas::Canvas(HDC hdc) : dc_(FindDc(hdc)) {
     std::optional<Target> t = TargetOf(*dc_);
     if (!t) return;
     target_ = std::move(*t);
-    painter_ = std::make_unique<Painter>(*target_.surface, target_.clip, target_.screen, target_.mono);
+    painter_.emplace(*target_.surface, std::move(target_.clip), target_.screen, target_.mono);
 }
 
 POINT Canvas::Map(int x, int y) const {

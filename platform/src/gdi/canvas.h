@@ -2,7 +2,6 @@
 // and the painter that writes them, opened at the start of the call.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "dc.h"
@@ -15,7 +14,7 @@ namespace plat::gdi {
 class Canvas {
 public:
     explicit Canvas(HDC hdc);
-    bool ok() const { return painter_ != nullptr; }
+    bool ok() const { return painter_.has_value(); }
     Dc& dc() { return *dc_; }
     const DcAttributes& attrs() const { return dc_->attrs; }
     Painter& painter() { return *painter_; }
@@ -31,8 +30,8 @@ public:
 
 private:
     Dc* dc_ = nullptr;
-    Target target_;
-    std::unique_ptr<Painter> painter_;
+    Target target_;                      // its clip handed on to the painter
+    std::optional<Painter> painter_;     // in place: a drawing call allocates nothing for it
 };
 
 // A brush handle as the drawing calls take it: an object, or a system

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "../kernel/faults.h"
 #include "../kernel/reset.h"
@@ -26,8 +27,14 @@ constexpr WORD kLastHandle = 0xFFFF;
 constexpr INT kStockCount = SYSTEM_FIXED_FONT + 1;
 constexpr INT kSysColorCount = COLOR_BTNHIGHLIGHT + 1;
 
+// Deleted objects' records kept for new ones, at most: a program that makes
+// and deletes a brush for every tile it paints then allocates nothing.
+constexpr size_t kSpareRecords = 64;
+
 struct Table {
-    std::unordered_map<WORD, std::unique_ptr<GdiObject>> objects;
+    using Objects = std::unordered_map<WORD, std::unique_ptr<GdiObject>>;
+    Objects objects;
+    std::vector<Objects::node_type> spare;    // records of deleted objects, their handles free
     std::unordered_map<WORD, std::unique_ptr<Dc>> dcs;
     WORD next = kFirstHandle;
     std::array<HGDIOBJ, kStockCount> stock{};
@@ -58,12 +65,12 @@ Table& T() {
 void ResetObjects() { T() = Table{}; }
 ResetHook resetObjects(&ResetObjects);
 
-std::unique_ptr<GdiObject> MakeSolid(ObjectKind kind, INT style, COLORREF color, bool stock) {
-    auto o = std::make_unique<GdiObject>();
-    o->kind = kind;
-    o->style = style;
-    o->color = color & 0xFFFFFF;
-    o->stock = stock;
+GdiObject MakeSolid(ObjectKind kind, INT style, COLORREF color, bool stock) {
+    GdiObject o;
+    o.kind = kind;
+    o.style = style;
+    o.color = color & 0xFFFFFF;
+    o.stock = stock;
     return o;
 }
 
@@ -126,13 +133,33 @@ HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
     return h;
 }
 
+HGDIOBJ AddObject(GdiObject object) {
+    Table& t = T();
+    if (t.spare.empty()) return AddObject(std::make_unique<GdiObject>(std::move(object)));
+    WORD h = t.Allocate();
+    if (!h) return 0;
+    Table::Objects::node_type node = std::move(t.spare.back());
+    t.spare.pop_back();
+    node.key() = h;
+    *node.mapped() = std::move(object);
+    t.objects.insert(std::move(node));
+    return h;
+}
+
 HDC AddDc(std::unique_ptr<Dc> dc) {
     WORD h = T().Allocate();
     if (h) T().dcs.emplace(h, std::move(dc));
     return h;
 }
 
-void RemoveObject(HGDIOBJ handle) { T().objects.erase(handle); }
+void RemoveObject(HGDIOBJ handle) {
+    Table& t = T();
+    Table::Objects::node_type node = t.objects.extract(handle);
+    if (node && t.spare.size() < kSpareRecords) {
+        *node.mapped() = GdiObject{};    // what it held (a bitmap's pixels) goes now
+        t.spare.push_back(std::move(node));
+    }
+}
 void RemoveDc(HDC handle) { T().dcs.erase(handle); }
 
 HGDIOBJ Stock(INT index) {
@@ -207,8 +234,8 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HPEN CreatePen(INT style, INT width, COLORREF color) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) return 0;
-    auto pen = MakeSolid(ObjectKind::Pen, style, color, false);
-    pen->width = width < 1 ? 1 : width;
+    GdiObject pen = MakeSolid(ObjectKind::Pen, style, color, false);
+    pen.width = width < 1 ? 1 : width;
     return AddObject(std::move(pen));
 }
 

@@ -43,6 +43,8 @@ GdiObject* FindObject(HGDIOBJ handle, ObjectKind kind);
 Dc* FindDc(HDC handle);
 // Adds to the table; 0 when every handle is taken.
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> object);
+// The same, into the record of an object deleted before when there is one.
+HGDIOBJ AddObject(GdiObject object);
 HDC AddDc(std::unique_ptr<Dc> dc);
 void RemoveObject(HGDIOBJ handle);
 void RemoveDc(HDC handle);

@@ -19,9 +19,16 @@ uint32_t MonoPixel(uint32_t pixel) {
     return luminance >= kMonoThreshold ? kWhite : 0;
 }
 
-Painter::Painter(Surface& surface, const std::vector<Rect>& clip, bool screen, bool mono)
-    : surface_(surface), screen_(screen), mono_(mono) {
-    clip_ = Disjoint(ClipAll(clip, surface.bounds()));
+Painter::Painter(Surface& surface, std::vector<Rect> clip, bool screen, bool mono)
+    : surface_(surface), clip_(std::move(clip)), screen_(screen), mono_(mono) {
+    // One rectangle (a bitmap's bounds, a window nothing covers) is cut in
+    // place, with no new list: drawing calls come by the thousand a frame.
+    if (clip_.size() == 1) {
+        clip_[0] = clip_[0].intersect(surface.bounds());
+        if (clip_[0].empty()) clip_.clear();
+    } else {
+        clip_ = Disjoint(ClipAll(clip_, surface.bounds()));
+    }
     for (const Rect& c : clip_) bounds_ = bounds_.empty() ? c : Rect{std::min(bounds_.left, c.left),
                                                                    std::min(bounds_.top, c.top),
                                                                    std::max(bounds_.right, c.right),

@@ -19,7 +19,7 @@ public:
     // clip need not be disjoint; it is cut to the surface.  screen: the
     // surface is TheScreen(), whose damage grows by what is touched.
     // mono: a monochrome bitmap, whose pixels are only black or white.
-    Painter(Surface& surface, const std::vector<Rect>& clip, bool screen, bool mono);
+    Painter(Surface& surface, std::vector<Rect> clip, bool screen, bool mono);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
