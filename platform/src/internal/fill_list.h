@@ -26,12 +26,65 @@ public:
     // Past this many, a list is full.
     static constexpr size_t kMax = 16384;
 
-    bool empty() const { return fills_.size() == void_; }
+    bool empty() const { return fills_.size() == void_ && waiting_ == 0; }
     // The pixels of the fills that count.
-    int64_t area() const { return area_; }
-    // False when the list is full.
+    int64_t area() {
+        Catch();
+        return area_;
+    }
+    // False when the list is full.  A fill of nothing is no fill.
     bool Add(const Fill& f) {
-        if (fills_.size() >= kMax) return false;
+        if (f.rect.empty()) return true;
+        if (fills_.size() + waiting_ >= kMax) return false;
+        // A fill waits a few adds before it is looked up, and its entry is
+        // fetched meanwhile: the table is read at random, and between frames
+        // it leaves the cache, so a look-up made at once would wait for
+        // memory at every fill.
+        if (waiting_ == kAhead) Place(TakeOldest());
+        if (!table_.empty()) __builtin_prefetch(&table_[Hash(f.rect) >> shift_]);
+        ring_[(first_ + waiting_) % kAhead] = f;
+        ++waiting_;
+        return true;
+    }
+    template <class F>
+    void Each(F&& f) {
+        Catch();
+        for (const Fill& fill : fills_)
+            if (!fill.rect.empty()) f(fill);
+    }
+    void Clear() {
+        fills_.clear();
+        ForgetAreas();
+        void_ = 0;
+        area_ = 0;
+        waiting_ = 0;
+    }
+    // The fills that count, in order; the list is left empty.
+    std::vector<Fill> Take() {
+        Catch();
+        Squeeze();
+        std::vector<Fill> out;
+        out.swap(fills_);
+        Clear();
+        return out;
+    }
+
+private:
+    static constexpr size_t kAhead = 8;    // fills that wait to be looked up
+
+    static int64_t Area(const Rect& r) { return r.empty() ? 0 : int64_t(r.width()) * r.height(); }
+
+    Fill TakeOldest() {
+        const Fill f = ring_[first_];
+        first_ = (first_ + 1) % kAhead;
+        --waiting_;
+        return f;
+    }
+    // The waiting fills are looked up, in the order they came.
+    void Catch() {
+        while (waiting_ > 0) Place(TakeOldest());
+    }
+    void Place(const Fill& f) {
         if (used_ * 2 >= table_.size()) Rehash(std::max(kMinSlots, table_.size() * 2));
         Entry& e = Slot(f.rect);
         if (e.generation == generation_) {
@@ -46,30 +99,7 @@ public:
         fills_.push_back(f);
         area_ += Area(f.rect);
         if (void_ > fills_.size() / 2) Compact();
-        return true;
     }
-    template <class F>
-    void Each(F&& f) const {
-        for (const Fill& fill : fills_)
-            if (!fill.rect.empty()) f(fill);
-    }
-    void Clear() {
-        fills_.clear();
-        ForgetAreas();
-        void_ = 0;
-        area_ = 0;
-    }
-    // The fills that count, in order; the list is left empty.
-    std::vector<Fill> Take() {
-        Squeeze();
-        std::vector<Fill> out;
-        out.swap(fills_);
-        Clear();
-        return out;
-    }
-
-private:
-    static int64_t Area(const Rect& r) { return r.empty() ? 0 : int64_t(r.width()) * r.height(); }
     static bool Same(const Rect& a, const Rect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
@@ -142,6 +172,8 @@ private:
     }
 
     std::vector<Fill> fills_;
+    Fill ring_[kAhead];
+    size_t first_ = 0, waiting_ = 0;
     std::vector<Entry> table_;
     uint16_t generation_ = 1;
     int shift_ = 64;      // a hash's high bits, as many as the table's size needs
