@@ -56,7 +56,7 @@ std::vector<uint8_t> Client::Request(const std::vector<uint8_t>& message, Type a
 WindowState Client::Query(uint16_t hwnd) {
     // The state the last wake brought holds while the saver waits for us; a
     // millisecond is kept in hand for the two readings of the clock.
-    if (held_ && hwnd == hello_.hwnd && MonotonicMs() < held_->heldUntil - 1) return held_->window;
+    if (held_ && IsRemote(hwnd) && MonotonicMs() < held_->heldUntil - 1) return held_->window;
     auto s = ParseWindowState(Request(EncodeQueryWindow(hwnd), Type::WindowState));
     if (!s) Lost();
     return *s;
@@ -78,7 +78,6 @@ uint32_t Client::WaitUntil(std::optional<uint32_t> time) {
     WaitRequest w;
     w.forever = !time;
     w.time = time.value_or(0);
-    held_.reset();
     held_ = ParseWake(Request(EncodeWait(w), Type::Wake));
     if (!held_) Lost();
     yielded_ = false;

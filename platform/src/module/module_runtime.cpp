@@ -42,7 +42,6 @@ int ChannelFd() {
     return int(fd);
 }
 
-module::Client* g_client = nullptr;
 bool g_skippedWait = false;
 
 // Where the module waits: what it drew goes to the saver; then a waiting
@@ -50,6 +49,7 @@ bool g_skippedWait = false;
 // and a polling one brings the virtual clock along, or on the real clock
 // just answers the saver's pings and goes on.
 void BetweenTurns(task::Wait why) {
+    module::Client* client = module::ActiveClient();
     remote::FlushRemoteWindows();
     if (why != task::Wait::Polling) {
         // A timer already due needs no wait, the module's clock being the
@@ -57,12 +57,12 @@ void BetweenTurns(task::Wait why) {
         // loop does not take cannot keep it from its channel.
         auto due = user::NextTimerDue(0, 0, 0);
         g_skippedWait = !g_skippedWait && due && int32_t(*due - clock::Now()) <= 0;
-        if (!g_skippedWait) clock::AdvanceTo(g_client->WaitUntil(due));
-    } else if (g_client->hello().realClock) {
-        g_client->Yield();          // it goes on by itself, on the real clock
-        g_client->AnswerPings();
+        if (!g_skippedWait) clock::AdvanceTo(client->WaitUntil(due));
+    } else if (client->hello().realClock) {
+        client->Yield();          // it goes on by itself, on the real clock
+        client->AnswerPings();
     } else {
-        clock::AdvanceTo(g_client->Now());    // it goes on by itself: the clock is brought along
+        clock::AdvanceTo(client->Now());    // it goes on by itself: the clock is brought along
     }
 }
 
@@ -101,7 +101,6 @@ int RunModuleProcess(const ModuleImage& image) {
     std::snprintf(g_commandLine, sizeof g_commandLine, "%s", hello.commandLine.c_str());
     const INT show = hello.show;
     task::ServeWaitsInPlace(&BetweenTurns);
-    g_client = &client;
     // The module runs to its end: its waits are served on its own thread.
     task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
     task::ServeWaitsInPlace(nullptr);
