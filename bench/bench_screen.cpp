@@ -1,8 +1,9 @@
 // bench_screen.cpp - what a running saver costs on a real X server, seen
 // from outside: the `tessaly` executable in saver mode with the sample
 // module, the same with no module (the fallback line), and a peer's tile
-// animation (xscreensaver's popsquares, on the root window), each on a
-// private Xvfb of the screen size measured.
+// animation (xscreensaver's popsquares, on the root window, at its own
+// 25 ms a frame and at the saver's 16 ms), each on a private Xvfb of the
+// screen size measured.
 //
 // CPU: the whole process tree of the saver (its module included) and the
 // X server, from /proc (schedstat of every thread), over kRunMs after
@@ -59,7 +60,7 @@ constexpr int kFrameGapMs = 4;
 constexpr const char* kPeer = "/usr/libexec/xscreensaver/popsquares";
 constexpr const char* kFloorClientOption = "--floor-client=";    // DISPLAY-NUMBER
 
-enum class Who { Sample, Fallback, Peer, Idle, Floor };
+enum class Who { Sample, Fallback, Peer, PeerAtOurRate, Idle, Floor };
 
 struct Size {
     int width, height;
@@ -298,7 +299,8 @@ int64_t SaverStat(const std::string& statsFile, const std::string& name) {
 }
 
 void BM_Screen(benchmark::State& state, Who who, Size size) {
-    if (who == Who::Peer && access(kPeer, X_OK) != 0) return state.SkipWithError("no popsquares (xscreensaver-data)");
+    const bool peer = who == Who::Peer || who == Who::PeerAtOurRate;
+    if (peer && access(kPeer, X_OK) != 0) return state.SkipWithError("no popsquares (xscreensaver-data)");
     pid_t xvfb = -1;
     const int display = StartXvfb(size, &xvfb);
     if (display < 0) {
@@ -311,6 +313,10 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     std::vector<std::string> argv;
     if (who == Who::Peer) {
         argv = {kPeer, "-root"};
+    } else if (who == Who::PeerAtOurRate) {
+        // Its own pace is 25 ms a frame; at the saver's 16 ms the two are
+        // seen doing the same number of frames.
+        argv = {kPeer, "-root", "-delay", "16000"};
     } else {
         argv = {TessalyPath(), "/s"};
         env.insert(env.end(), {"TESSALY_DISPLAY=sdl", "TESSALY_CLOCK=real", "TESSALY_WINDIR=" + dir.path(),
@@ -373,6 +379,9 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     state.counters["changed_px_per_s"] = changed;
     // Nanoseconds of CPU, saver and X server together, per pixel changed on the screen.
     state.counters["cpu_ns_per_changed_px"] = changed > 0 ? (cpuPct + xPct) * 1e7 / changed : 0;
+    // Microseconds of CPU, saver and X server together, per frame shown: how
+    // savers running at different paces compare frame for frame.
+    state.counters["cpu_us_per_frame"] = shown > 0 ? (cpuPct + xPct) * 1e4 / shown : 0;
     state.counters["rss_mb"] = rssMb;
     state.counters["pss_mb"] = pssMb;
     state.counters["surface_mb"] = double(size.width) * size.height * 4 / (1024.0 * 1024.0);
@@ -387,7 +396,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], kFloorClientOption, optionLength) == 0)
         RunFloorClient(std::atoi(argv[1] + optionLength));
     const std::pair<Who, const char*> whos[] = {{Who::Sample, "sample"}, {Who::Fallback, "fallback"},
-                                                {Who::Peer, "popsquares"}};
+                                                {Who::Peer, "popsquares"}, {Who::PeerAtOurRate, "popsquares16ms"}};
     const Size sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
     auto add = [](Who who, const char* name, Size s) {
         benchmark::RegisterBenchmark(
