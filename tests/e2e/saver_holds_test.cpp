@@ -145,6 +145,16 @@ TEST_P(SaverHolds, NothingUncoversTheProtectedSaverButThePassword) {
     EXPECT_TRUE(StaysCovered()) << "an unmap uncovered the screen";
     EXPECT_TRUE(InputHeld()) << "the grabs were not taken back after an unmap";
 
+    // Another client moves it, shrinks it and gives it a border; then takes
+    // it into a small window of its own.
+    const Window cover = std::stoul(window);
+    client_->Reshape(cover, {200, 150, 300, 250}, 20);
+    EXPECT_TRUE(StaysCovered()) << "a moved and resized saver window left the screen uncovered";
+    const Window holder = client_->Intruder({100, 100, 200, 200}, kCyan, /*overrideRedirect=*/true);
+    client_->Reparent(cover, holder);
+    EXPECT_TRUE(StaysCovered()) << "the saver's window taken into another window left the screen uncovered";
+    EXPECT_TRUE(InputHeld()) << "the grabs were not taken back after a reparent";
+
     // Another client destroys it: a new one covers the screen and holds the input.
     ASSERT_EQ(e2e::Xdotool({"windowclose", window}), 0);
     EXPECT_TRUE(StaysCovered()) << "destroying the saver's window uncovered the screen";

@@ -289,10 +289,10 @@ TEST_F(SdlBackendTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
     EXPECT_TRUE(showsScreen()) << "overlapping fills";
 }
 
-// SDL gives up a window's surface when the window's size changes: another
-// client shrinking the cover leaves the screen with its picture in storage
-// of its own, and the smaller window shows the screen's middle from copies.
-TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGivesThePictureBackToTheScreen) {
+// Another client shrinking the cover: it goes back over the whole screen.
+// SDL gives up a window's surface at each change of the window's size; the
+// picture comes back whole, and what is drawn afterwards shows.
+TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGoesBackOverTheScreenWithItsPicture) {
     plat::Surface s(800, 600, kBlue);
     auto b = Open(800, 600, true, false, &s);
     ASSERT_TRUE(b);
@@ -303,18 +303,18 @@ TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGivesThePictureBackToTheScree
     ASSERT_NE(s.external, nullptr);
 
     ASSERT_EQ(e2e::Xdotool({"windowsize", CoverWindow(), "400", "300"}), 0);
-    // The 400x300 window shows screen pixels (200, 150) to (600, 450).
-    plat::Surface shot = ShotWhen(*b, 60, 60, kRed);
-    EXPECT_EQ(s.external, nullptr) << "the screen still draws into a surface SDL gave up";
+    plat::Surface shot = ShotWhen(*b, 790, 590, kBlue);
+    const plat::Rect box = e2e::NonBlackBox(shot);
+    EXPECT_TRUE(box.left == 0 && box.top == 0 && box.right == 800 && box.bottom == 600)
+        << "the cover did not go back over the whole screen";
+    EXPECT_EQ(e2e::MainColour(shot, red), kRed);
+    EXPECT_EQ(e2e::MainColour(shot, {0, 0, 800, 150}), kBlue);
     EXPECT_EQ(e2e::MainColour(s, red), kRed);
-    EXPECT_EQ(e2e::MainColour(shot, {50, 50, 100, 100}), kRed);
-    EXPECT_EQ(e2e::MainColour(shot, {0, 0, 400, 300}), kBlue);
-    EXPECT_EQ(e2e::NonBlackBox(shot).right, 400);
 
     Fill(s, green, kGreen);
     b->Present(s, plat::Damage{{}, {green}});
-    shot = ShotWhen(*b, 205, 155, kGreen);
-    EXPECT_EQ(e2e::MainColour(shot, {200, 150, 220, 170}), kGreen);
+    shot = ShotWhen(*b, 405, 305, kGreen);
+    EXPECT_EQ(e2e::MainColour(shot, green), kGreen);
 }
 
 // Configure mode's window of the screen's size holds the screen's pixels

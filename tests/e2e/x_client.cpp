@@ -76,6 +76,22 @@ void XClient::TakeFocus(Window w) {
     XSync(dpy_, False);
 }
 
+void XClient::Reshape(Window w, const plat::Rect& r, int border) {
+    XWindowChanges c{};
+    c.x = r.left;
+    c.y = r.top;
+    c.width = r.width();
+    c.height = r.height();
+    c.border_width = border;
+    XConfigureWindow(dpy_, w, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &c);
+    XSync(dpy_, False);
+}
+
+void XClient::Reparent(Window w, Window parent) {
+    XReparentWindow(dpy_, w, parent, 0, 0);
+    XSync(dpy_, False);
+}
+
 int XClient::Received(Window w) {
     XSync(dpy_, False);
     XEvent e;

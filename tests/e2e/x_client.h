@@ -41,6 +41,10 @@ public:
     Window Intruder(const plat::Rect& r, uint32_t colour, bool overrideRedirect);
     // The window asks for the input focus, as a pop-up that wants typing does.
     void TakeFocus(Window w);
+    // What any client may do to another's window: move, resize and border
+    // it, or take it into a window of its own.
+    void Reshape(Window w, const plat::Rect& r, int border);
+    void Reparent(Window w, Window parent);
     // How many key presses and button presses the window got so far.
     int Received(Window w);
 

@@ -6,8 +6,9 @@
 // window manager's idea of stacking order cannot uncover the screen.  What
 // other clients can still do is undone as soon as their event arrives: an
 // unmap is answered with a map, a window mapped or raised above the cover is
-// put below it (by raising the cover), and a grab the X server dropped is
-// taken again.  The keyboard and pointer grabs send every key (Alt+Tab
+// put below it (by raising the cover), a cover moved, resized or taken into
+// another window is put back over the whole screen, and a grab the X server
+// dropped is taken again.  The keyboard and pointer grabs send every key (Alt+Tab
 // included: the window manager's passive grabs cannot fire during an active
 // grab) and every click to the cover, and the pointer is confined to it.
 #include "sdl_x11_cover.h"
@@ -46,6 +47,12 @@ public:
         XSetWindowBackground(dpy_, win_, BlackPixel(dpy_, DefaultScreen(dpy_)));
         XWindowAttributes a;
         if (XGetWindowAttributes(dpy_, win_, &a)) {
+            // Where SDL made it, over every monitor: where it stays.
+            home_ = XWindowChanges{};
+            home_.x = a.x;
+            home_.y = a.y;
+            home_.width = a.width;
+            home_.height = a.height;
             // SDL answers every focus change of its window by setting its own
             // grabs again, which means dropping ours: the cover asks for no
             // focus events, since the keyboard grab makes the focus moot.
@@ -71,7 +78,14 @@ public:
             else restack_ = true;
             return;
         case ConfigureNotify:
-            if (e.xconfigure.window != win_) restack_ = true;
+            restack_ = true;
+            if (e.xconfigure.window == win_ && !AtHome(e.xconfigure)) reshape_ = true;
+            return;
+        case ReparentNotify:
+            if (e.xreparent.window == win_) {
+                reparent_ = e.xreparent.parent != root_;
+                reshape_ = restack_ = true;
+            }
             return;
         case CirculateNotify:
             restack_ = true;
@@ -92,6 +106,19 @@ public:
     void Hold() override {
         if (destroyed_) return;
         bool asked = false;
+        if (reparent_) {
+            // Taken into another client's window: back to the root, where
+            // that window's size and place can't clip it.
+            reparent_ = false;
+            XReparentWindow(dpy_, win_, root_, home_.x, home_.y);
+            mapped_ = false;   // then mapped and raised there, below
+            asked = true;
+        }
+        if (reshape_) {
+            reshape_ = false;
+            XConfigureWindow(dpy_, win_, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &home_);
+            asked = true;
+        }
         if (!mapped_) {
             XMapRaised(dpy_, win_);
             mapped_ = true;
@@ -126,6 +153,12 @@ public:
     }
 
 private:
+    // The window is where it was made, its size and place, and borderless.
+    bool AtHome(const XConfigureEvent& e) const {
+        return e.x == home_.x && e.y == home_.y && e.width == home_.width && e.height == home_.height &&
+               e.border_width == 0;
+    }
+
     // The cover is the top-most child of the root.
     bool OnTop() {
         Window rootOut = 0, parent = 0, *children = nullptr;
@@ -164,6 +197,9 @@ private:
     bool mapped_ = true;
     bool destroyed_ = false;
     bool restack_ = true;
+    bool reshape_ = false;
+    bool reparent_ = false;
+    XWindowChanges home_{};
     bool grabNow_ = true;
     Uint32 nextGrab_ = 0;
     bool keyboardRefused_ = false;
