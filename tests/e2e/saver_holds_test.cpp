@@ -274,6 +274,39 @@ TEST(TwoMonitors, TheScreenIsBothMonitorsAndTheSaverCoversThem) {
         << "a monitor stays uncovered; stderr: " << run.Stderr();
 }
 
+// A monitor plugged in while the saver runs (a nested X server whose window
+// on its host grows): the screen grows, and the cover with it; a window that
+// stood beyond the old edge stays hidden.
+TEST(MonitorAdded, TheCoverGrowsWithTheScreen) {
+    if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
+    e2e::VirtualX host(false, "1600x1200x24");
+    if (!host.ok()) GTEST_SKIP() << "no X server: " << host.why();
+    e2e::VirtualX nested({"Xephyr", "-resizeable", "-screen", "800x600", "-nolisten", "tcp", "-noreset"});
+    if (!nested.ok()) GTEST_SKIP() << "no nested X server: " << nested.why();
+    e2e::XClient client(nested.display());
+    ASSERT_TRUE(client.ok());
+    client.PaintRoot(kMagenta);
+    client.Intruder({900, 650, 1100, 800}, kOrange, /*overrideRedirect=*/true);   // beyond the edge for now
+
+    SaverRun run;
+    run.Protect();
+    ASSERT_TRUE(run.Start({"/s"}, {"TESSALY_SCALE=1"}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return client.Count({kMagenta}) == 0; }, kStartMs)) << run.Stderr();
+
+    setenv("DISPLAY", host.display().c_str(), 1);
+    std::string id;
+    e2e::Xdotool({"search", "--class", "Xephyr"}, &id);
+    ASSERT_EQ(e2e::Xdotool({"windowsize", id.substr(0, id.find('\n')), "1200", "900"}), 0);
+    setenv("DISPLAY", nested.display().c_str(), 1);
+    ASSERT_TRUE(e2e::WaitFor([&] { return client.Root().width == 1200; }, kUndoMs)) << "the screen did not grow";
+
+    auto covered = [&] { return client.Count({kMagenta, kOrange}) == 0; };
+    EXPECT_TRUE(e2e::WaitFor(covered, kUndoMs)) << "the screen's new part is uncovered";
+    Pause(kSettleMs);
+    EXPECT_TRUE(covered());
+    EXPECT_EQ(run.Wait(kSettleMs), -1) << "the saver ended; stderr: " << run.Stderr();
+}
+
 }  // namespace
 
 #else

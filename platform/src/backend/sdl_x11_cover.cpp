@@ -15,6 +15,7 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -58,8 +59,10 @@ public:
             // focus events, since the keyboard grab makes the focus moot.
             XSelectInput(dpy_, win_, (a.your_event_mask & ~FocusChangeMask) | VisibilityChangeMask);
         }
-        // Every map, restack and unmap of the other top-level windows.
-        if (XGetWindowAttributes(dpy_, root_, &a)) XSelectInput(dpy_, root_, a.your_event_mask | SubstructureNotifyMask);
+        // Every map, restack and unmap of the other top-level windows, and
+        // the screen's own changes of size (a monitor plugged in).
+        if (XGetWindowAttributes(dpy_, root_, &a))
+            XSelectInput(dpy_, root_, a.your_event_mask | SubstructureNotifyMask | StructureNotifyMask);
         mapped_ = false;
     }
 
@@ -78,6 +81,10 @@ public:
             else restack_ = true;
             return;
         case ConfigureNotify:
+            if (e.xconfigure.window == root_) {
+                GrowOver(e.xconfigure.width, e.xconfigure.height);
+                return;
+            }
             restack_ = true;
             if (e.xconfigure.window == win_ && !AtHome(e.xconfigure)) reshape_ = true;
             return;
@@ -157,6 +164,19 @@ private:
     bool AtHome(const XConfigureEvent& e) const {
         return e.x == home_.x && e.y == home_.y && e.width == home_.width && e.height == home_.height &&
                e.border_width == 0;
+    }
+
+    // A screen grown beyond the cover: the cover grows over it all.  One
+    // that shrank leaves the cover as it is, clipped by the screen.
+    void GrowOver(int width, int height) {
+        const int left = std::min(home_.x, 0), top = std::min(home_.y, 0);
+        const int right = std::max(home_.x + home_.width, width), bottom = std::max(home_.y + home_.height, height);
+        if (left == home_.x && top == home_.y && right - left == home_.width && bottom - top == home_.height) return;
+        home_.x = left;
+        home_.y = top;
+        home_.width = right - left;
+        home_.height = bottom - top;
+        reshape_ = restack_ = true;
     }
 
     // The cover is the top-most child of the root.
