@@ -7,10 +7,10 @@
 // frame wait costs no time; each Resume of its task runs exactly one frame
 // (the frame ends in the PeekMessage that finds nothing and hands over).
 // The time is the whole frame's, both tasks and the handovers between
-// them; the CPU column is the display pump's share (present, input), and
-// program_cpu_us the program's task's (its frame's drawing and messages).
+// them; so is the CPU column, the program's task being a fiber on the
+// display pump's thread, and program_cpu_us is the program's share (its
+// frame's drawing and messages), its turns timed on the thread's CPU clock.
 #include <benchmark/benchmark.h>
-#include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
@@ -42,20 +42,18 @@ constexpr Case kCases[] = {
 struct Saver {
     std::unique_ptr<plat::Session> session;
     plat::Backend* backend = nullptr;
-    clockid_t programClock{};    // CPU time of the program's thread
     std::string error;
 };
 
-int64_t CpuNanos(clockid_t clock) {
+int64_t CpuNanos() {
     timespec t{};
-    clock_gettime(clock, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Both tasks on the processor this process runs on: a handover between
-// them is then a plain switch, not a wake-up on whichever processor the
-// host finds, whose cost varies with the machine's other work far more
-// than the frame's own.
+// The frame on the processor this process runs on: the host's moving it
+// between processors varies with the machine's other work far more than
+// the frame's own cost.
 void StayOnThisProcessor() {
     const int cpu = sched_getcpu();
     if (cpu < 0) return;
@@ -92,7 +90,6 @@ Saver& TheSaver(const Case& c) {
         saver.session->Start();
         if (plat::task::LastWait() != plat::task::Wait::Polling)
             saver.error = "the saver is not running its fallback animation";
-        saver.session->Call([&] { pthread_getcpuclockid(pthread_self(), &saver.programClock); });
         return saver;
     }();
     return s;
@@ -106,9 +103,11 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
     // The start-up's whole-screen damage goes out before the timing.
     saver.backend->Present(screen.surface, screen.TakeDamage());
     int64_t presentedPixels = 0;
-    const int64_t programCpu0 = CpuNanos(saver.programClock);
+    int64_t programCpu = 0;
     for (auto _ : state) {
+        const int64_t turn = CpuNanos();
         plat::task::Resume();
+        programCpu += CpuNanos() - turn;
         events.clear();
         saver.backend->PollInput(events, 0);
         const plat::Damage damage = screen.TakeDamage();
@@ -116,7 +115,7 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
         saver.backend->Present(screen.surface, damage);
     }
     const double frames = double(state.iterations());
-    state.counters["program_cpu_us"] = double(CpuNanos(saver.programClock) - programCpu0) / 1e3 / frames;
+    state.counters["program_cpu_us"] = double(programCpu) / 1e3 / frames;
     state.counters["damage_px_per_frame"] = double(presentedPixels) / frames;
     state.counters["screen_px"] = double(c.width) * c.height;
 }

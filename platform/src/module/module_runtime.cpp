@@ -2,9 +2,9 @@
 //
 // The module runs as the platform's task, on its saver's clock: the same
 // kind (virtual or real), reading the same time.  Where the module waits
-// (in GetMessage, or a PeekMessage that found nothing) the task's own
-// thread does what a driver would between turns (BetweenTurns), so that a
-// frame costs no switch between threads of this process.
+// (in GetMessage, or a PeekMessage that found nothing) the task itself
+// does what a driver would between turns (BetweenTurns), so that its waits
+// cost no switch at all, not even between its stack and the driver's.
 #include "module_runtime.h"
 
 #include <cstdio>
@@ -101,7 +101,7 @@ int RunModuleProcess(const ModuleImage& image) {
     std::snprintf(g_commandLine, sizeof g_commandLine, "%s", hello.commandLine.c_str());
     const INT show = hello.show;
     task::ServeWaitsInPlace(&BetweenTurns);
-    // The module runs to its end: its waits are served on its own thread.
+    // The module runs to its end: its waits are served in its task.
     task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
     task::ServeWaitsInPlace(nullptr);
     remote::FlushRemoteWindows();

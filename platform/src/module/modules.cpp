@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../kernel/reset.h"
+#include "../user/task.h"
 #include "module_file.h"
 #include "module_host.h"
 #include "process_tree.h"
@@ -155,15 +156,19 @@ pid_t ForkModule(bool* ownNamespace) {
 }
 
 // A module's parent-death signal comes when the thread that started it
-// ends (the program's, as it returns): that would kill the module alone
-// and hand what it started to the system.  The trees go first.
+// ends (the driver's, the program's task being a fiber on it): that would
+// kill the module alone and hand what it started to the system.  The trees
+// go first.  They end with the program's task as well, as when the task
+// had a thread of its own: a module never outlives the program that
+// started it.
 struct EndTreesWithThisThread {
     ~EndTreesWithThisThread() { module::KillTrackedTrees(); }
 };
 
-void TieTreesToThisThread() {
+void TieTreesToTheirStarter() {
     thread_local EndTreesWithThisThread tie;
     (void)tie;
+    task::AtEnd(&module::KillTrackedTrees);
 }
 
 // SIGTERM, SIGINT and SIGHUP end the process at once, without its clean-up:
@@ -221,7 +226,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
         return kOutOfMemory;
     }
     CatchEndSignals();
-    TieTreesToThisThread();
+    TieTreesToTheirStarter();
     pid_t parent = getpid();
     bool ownNamespace = false;
     pid_t pid = ForkModule(&ownNamespace);

@@ -1,45 +1,43 @@
-// task.cpp - the baton between the program's thread and the driver's.
+// task.cpp - the baton between the program's fiber and the driver.
 #include "task.h"
 
+#include "fiber.h"
 #include "paint.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <vector>
 
 namespace plat::task {
 namespace {
 
-// Thrown inside the program's thread when the driver ends the session while
-// the program still runs; caught at the thread's entry, so that every
-// destructor on the program's stack runs.
+// Thrown inside the program's task when the driver ends the session while
+// the program still runs; caught at the task's entry, so that every
+// destructor on the program's stack runs.  No handover happens inside a
+// catch block (HandOver throws at once while unwinding), so the thread's
+// record of exceptions being handled is never shared between the two
+// stacks.
 struct Unwind {};
 
-enum class Turn : int { Driver, Program };
-
 struct State {
-    // The baton itself.  The side without it sleeps on it (a futex), so a
-    // handover wakes the other thread exactly once: no lock is held across
-    // it for the woken side to fight over, which would wake it twice, and
-    // the side that gave it away sleeps at once rather than spinning.
-    std::atomic<int> turn{int(Turn::Driver)};
-    std::mutex mutex;                 // the fields below
-    std::thread thread;
-    std::thread::id programId;
+    std::unique_ptr<Fiber> fiber;     // the program's task, from Start to Shutdown
+    std::function<int()> entry;
+    pthread_t driver{};               // the thread that started the task
     bool exists = false;
     bool exited = false;
     bool unwinding = false;
+    bool inProgram = false;           // the program's fiber is the one running
     int exitCode = 0;
     Wait lastWait = Wait::None;
-    std::function<void()> pending;    // a driver's Call waiting to run
+    std::function<void()> pending;    // a driver's call waiting to run
     uint64_t handovers = 0;
     WaitServer serveInPlace = nullptr;
+    std::vector<void (*)()> atEnd;
 };
 
 State& S() {
@@ -47,63 +45,69 @@ State& S() {
     return s;
 }
 
-static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
-
-int* TurnWord() { return reinterpret_cast<int*>(&S().turn); }
-
-void Give(Turn to) {
-    S().turn.store(int(to), std::memory_order_release);
-    syscall(SYS_futex, TurnWord(), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+// Driver side: the program runs until it hands over or ends.  Only the
+// thread that started it may do this (what the program's code keeps of its
+// thread-local variables across a handover is that thread's), and never
+// the program itself.
+void RunProgram() {
+    State& s = S();
+    if (s.inProgram || !pthread_equal(s.driver, pthread_self())) {
+        std::fprintf(stderr, "tessaly: the program's task is run only by the thread that started it\n");
+        std::abort();
+    }
+    s.inProgram = true;
+    s.fiber->Enter();
+    s.inProgram = false;
 }
 
-void Await(Turn mine) {
+// Program side: the baton is back; the session may be ending.
+void TakeTurn() {
     State& s = S();
-    for (int t = s.turn.load(std::memory_order_acquire); t != int(mine); t = s.turn.load(std::memory_order_acquire))
-        syscall(SYS_futex, TurnWord(), FUTEX_WAIT_PRIVATE, t, nullptr, nullptr, 0);
-}
-
-// Program side: waits for the baton; runs what the driver asked for.
-void WaitForTurn() {
-    State& s = S();
-    Await(Turn::Program);
-    std::lock_guard<std::mutex> lock(s.mutex);
     ++s.handovers;
     if (s.unwinding) throw Unwind{};
 }
 
 void RunPending() {
     State& s = S();
-    std::unique_lock<std::mutex> lock(s.mutex);
     while (s.pending) {
         auto f = std::move(s.pending);
         s.pending = nullptr;
-        lock.unlock();
         f();
-        lock.lock();
     }
 }
 
-void ProgramThread(std::function<int()> entry) {
+int RunEntry() {
     State& s = S();
-    int code = 0;
     try {
-        WaitForTurn();
+        TakeTurn();
         RunPending();
-        code = entry();
+        return s.entry();
     } catch (const Unwind&) {
-        code = 0;
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessaly: the program ended with an error: %s\n", e.what());
-        code = 255;
+        return 255;
     }
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.exited = true;
-        s.exitCode = code;
-        s.lastWait = Wait::Exited;
-        ++s.handovers;
-    }
-    Give(Turn::Driver);
+}
+
+void RunAtEnd() {
+    std::vector<void (*)()> atEnd;
+    atEnd.swap(S().atEnd);
+    for (auto f : atEnd) f();
+}
+
+// The fiber's entry.  It never returns, so that nothing may be left on its
+// frame to destroy: by the time the entry's result is known, everything on
+// the program's stack has been.
+void ProgramMain() {
+    State& s = S();
+    const int code = RunEntry();
+    RunAtEnd();
+    s.exited = true;
+    s.exitCode = code;
+    s.lastWait = Wait::Exited;
+    ++s.handovers;
+    s.fiber->Finish();
 }
 
 }  // namespace
@@ -111,60 +115,58 @@ void ProgramThread(std::function<int()> entry) {
 void Start(std::function<int()> entry) {
     State& s = S();
     Shutdown();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.exists = true;
-        s.exited = false;
-        s.unwinding = false;
-        s.exitCode = 0;
-        s.lastWait = Wait::None;
-        s.pending = nullptr;
+    s.exists = true;
+    s.exited = false;
+    s.unwinding = false;
+    s.exitCode = 0;
+    s.lastWait = Wait::None;
+    s.pending = nullptr;
+    s.atEnd.clear();
+    s.entry = std::move(entry);
+    s.driver = pthread_self();
+    s.fiber = std::make_unique<Fiber>(&ProgramMain);
+    if (!s.fiber->ok()) {
+        std::fprintf(stderr, "tessaly: no memory for the program's stack\n");
+        s.fiber.reset();
+        s.exited = true;
+        s.exitCode = 255;
+        s.lastWait = Wait::Exited;
+        return;
     }
-    s.turn.store(int(Turn::Driver));
-    s.thread = std::thread(ProgramThread, std::move(entry));
-    s.programId = s.thread.get_id();
     Resume();
 }
 
 void Resume() {
-    if (!Running()) return;
-    Give(Turn::Program);
-    Await(Turn::Driver);
+    // Inside the program's own task there is nothing to resume.
+    if (!Running() || S().inProgram) return;
+    RunProgram();
     // The desktop the program uncovered is painted in the driver's turn.
     FlushDesktopPaint();
 }
 
 void RunInProgram(const std::function<void()>& f) {
     State& s = S();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.exists || s.exited) {
-            // No program task: the driver runs it itself.
-        } else {
-            s.pending = f;
-        }
-    }
-    if (!s.exists || s.exited) {
+    if (!Running() || s.inProgram) {
+        // No program's task, or f is asked for from inside it: it runs here.
         f();
         return;
     }
+    s.pending = f;
     Resume();
 }
 
 void HandOver(Wait why) {
     State& s = S();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.unwinding) throw Unwind{};
-        s.lastWait = why;
-        ++s.handovers;
-    }
+    if (!s.inProgram) return;    // only the program's task has a driver to hand over to
+    if (s.unwinding) throw Unwind{};
+    s.lastWait = why;
+    ++s.handovers;
     if (s.serveInPlace) {
         s.serveInPlace(why);
         return;
     }
-    Give(Turn::Driver);
-    WaitForTurn();
+    s.fiber->Leave();
+    TakeTurn();
     // What the driver asked to run goes first; it may have queued work, so
     // the caller looks again either way.
     RunPending();
@@ -173,17 +175,12 @@ void HandOver(Wait why) {
 void Shutdown() {
     State& s = S();
     if (!s.exists) return;
-    bool unwind = false;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.exited) s.unwinding = unwind = true;
+    if (!s.exited) {
+        s.unwinding = true;
+        RunProgram();    // the program's stack unwinds and its task ends
     }
-    if (unwind) {
-        Give(Turn::Program);
-        Await(Turn::Driver);   // the program's thread gives it back as it exits
-    }
-    if (s.thread.joinable()) s.thread.join();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    s.fiber.reset();
+    s.entry = nullptr;
     s.exists = false;
     s.unwinding = false;
     s.pending = nullptr;
@@ -191,28 +188,23 @@ void Shutdown() {
 
 void ServeWaitsInPlace(WaitServer serve) { S().serveInPlace = serve; }
 
-Wait LastWait() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().lastWait;
-}
+Wait LastWait() { return S().lastWait; }
 
-bool Exited() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().exited;
-}
+bool Exited() { return S().exited; }
 
-int ExitCode() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().exitCode;
-}
+int ExitCode() { return S().exitCode; }
 
-bool Running() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().exists && !S().exited;
-}
+bool Running() { return S().exists && !S().exited; }
 
-bool OnProgramThread() { return S().exists && std::this_thread::get_id() == S().programId; }
+bool OnProgramThread() { return S().inProgram; }
 
 uint64_t Handovers() { return S().handovers; }
+
+bool AtEnd(void (*f)()) {
+    State& s = S();
+    if (!s.inProgram) return false;
+    if (std::find(s.atEnd.begin(), s.atEnd.end(), f) == s.atEnd.end()) s.atEnd.push_back(f);
+    return true;
+}
 
 }  // namespace plat::task

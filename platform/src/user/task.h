@@ -1,11 +1,12 @@
 // task.h - the program's task and the driver's, with the baton between them.
 //
-// The program runs on a thread of its own; the driver (a test, the script
-// runner, the display pump) on the calling thread.  Exactly one of them runs
-// at a time: the program hands the baton over where the old system switched
-// tasks (GetMessage/WaitMessage with nothing ready, a PeekMessage that found
-// nothing, the end of the program), and the driver hands it back with
-// Resume().
+// The program runs as a fiber (a stack of its own) on the driver's thread:
+// the driver (a test, the script runner, the display pump) starts it and
+// resumes it, and exactly one of the two runs at a time.  The program hands
+// the baton over where the old system switched tasks (GetMessage/WaitMessage
+// with nothing ready, a PeekMessage that found nothing, the end of the
+// program), and the driver hands it back with Resume().  One thread starts,
+// resumes and shuts down a task.
 #pragma once
 
 #include <cstdint>
@@ -22,24 +23,29 @@ enum class Wait {
 };
 
 // Driver side.
-void Start(std::function<int()> entry);   // runs entry on the program's thread until it first hands over
+void Start(std::function<int()> entry);   // runs entry in the program's task until it first hands over
 void Resume();                            // lets the program run until it hands over again
-void RunInProgram(const std::function<void()>& f);   // f runs on the program's thread, then the program goes on
-void Shutdown();                          // unwinds a program still running, then joins its thread
+void RunInProgram(const std::function<void()>& f);   // f runs in the program's task, then the program goes on
+void Shutdown();                          // unwinds a program still running and frees its stack
 Wait LastWait();
 bool Exited();
 int ExitCode();
-bool Running();                           // a program thread exists and has not exited
-// Where the driver's whole work between the program's turns can be done on
-// the program's thread (a module's process, whose driver only asks its
-// saver for the next wake), serve is called there at every wait instead of
-// a handover: two thread switches fewer a wait.  nullptr hands over again.
+bool Running();                           // a program's task exists and has not exited
+// Where the driver's whole work between the program's turns can be done in
+// the program's task (a module's process, whose driver only asks its saver
+// for the next wake), serve is called there at every wait instead of a
+// handover: two switches fewer a wait.  nullptr hands over again.
 using WaitServer = void (*)(Wait why);
 void ServeWaitsInPlace(WaitServer serve);
 
 // Program side.
 void HandOver(Wait why);                  // gives the baton to the driver and waits for it back
-bool OnProgramThread();
+bool OnProgramThread();                   // the program's task is the one running
 uint64_t Handovers();                     // grows at every handover (the busy-read rule of the clock)
+// f runs as the program's task ends (its entry returned or was unwound),
+// still in the task, before the driver goes on: what a thread's own
+// clean-up did when the program had a thread.  Once a task, however often
+// it is asked for; false where no program's task is running.
+bool AtEnd(void (*f)());
 
 }  // namespace plat::task
