@@ -61,7 +61,7 @@ void BM_PostGetDispatch(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
     state.counters["ns_per_msg"] = benchmark::Counter(double(state.iterations()) * kBatch,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // The counters are wall-clock rates: the work runs on the program's thread.
+    // The counters are wall-clock rates: the work is the program's task's, a fiber of its own.
 }
 BENCHMARK(BM_PostGetDispatch)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
