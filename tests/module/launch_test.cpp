@@ -187,6 +187,8 @@ TEST_P(EscapingModule, NothingItStartedOutlivesTheSaver) {
         CorrectWake(s);
         ASSERT_TRUE(s.RunUntilExit(5000));
         EXPECT_EQ(s.ExitCode(), 0);
+        // Gone with the program's task already, before the session ends.
+        EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }, 100));
     }
     plat::AllowModuleNamespaces(true);
     EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }, 100));

@@ -158,9 +158,8 @@ pid_t ForkModule(bool* ownNamespace) {
 // A module's parent-death signal comes when the thread that started it
 // ends (the driver's, the program's task being a fiber on it): that would
 // kill the module alone and hand what it started to the system.  The trees
-// go first.  They end with the program's task as well, as when the task
-// had a thread of its own: a module never outlives the program that
-// started it.
+// go first.  They end with the program's task as well: a module never
+// outlives the program that started it.
 struct EndTreesWithThisThread {
     ~EndTreesWithThisThread() { module::KillTrackedTrees(); }
 };
