@@ -22,8 +22,14 @@ constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite 
 
 class SdlBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        x_ = std::make_unique<e2e::VirtualX>();
+    void SetUp() override { StartX(true); }
+
+    // shm: the X server has MIT-SHM, as a local desktop's has; without it
+    // the backend's pixels go through SDL's window surface.
+    void StartX(bool shm) {
+        const std::vector<std::string> extra = shm ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"-extension", "MIT-SHM"};
+        x_ = std::make_unique<e2e::VirtualX>(false, "", 0, extra);
         if (!x_->ok()) GTEST_SKIP() << "no X server for the SDL backend: " << x_->why();
     }
 
@@ -74,8 +80,40 @@ protected:
         return shot;
     }
 
+    // Whether the root shows the screen's pixels exactly, once the host has
+    // had its time.
+    bool ShowsScreen(plat::Backend& b, const plat::Surface& s) {
+        auto same = [&](const plat::Surface& shot) {
+            if (shot.width != s.width || shot.height != s.height) return false;
+            for (int y = 0; y < s.height; ++y)
+                if (!std::equal(s.row(y), s.row(y) + s.width, shot.row(y))) return false;
+            return true;
+        };
+        plat::Surface shot;
+        e2e::WaitFor([&] {
+            Drain(b, 20);
+            shot = x_->Screenshot();
+            return same(shot);
+        }, 3000);
+        return same(shot);
+    }
+
     std::unique_ptr<e2e::VirtualX> x_;
 };
+
+// The pixels' two ways to the X server: where it has MIT-SHM, shared memory
+// of the backend's own, with the screen keeping its storage; where it has
+// not, SDL's window surface, which becomes the screen's storage when it is
+// laid out as the screen is.
+class SdlPixelsTest : public SdlBackendTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { StartX(GetParam()); }
+    // The window's surface is lent to the screen of its size.
+    bool Lends() const { return !GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, SdlPixelsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithShm" : "WithoutShm"; });
 
 void Fill(plat::Surface& s, const plat::Rect& r, uint32_t colour) {
     for (int y = r.top; y < r.bottom; ++y)
@@ -88,7 +126,7 @@ bool HasMoveTo(const std::vector<InputEvent>& ev, int x, int y) {
     return false;
 }
 
-TEST_F(SdlBackendTest, ConfigureWindowShowsTheScreenAndSendsOnlyWhatChanged) {
+TEST_P(SdlPixelsTest, ConfigureWindowShowsTheScreenAndSendsOnlyWhatChanged) {
     auto b = Open(320, 200, false, false);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Width(), 320);
@@ -137,7 +175,7 @@ TEST_F(SdlBackendTest, SaverModeCoversTheWholeHostScreen) {
 }
 
 // 300x200 on an 800x600 host: twice the size, 100 pixels of black around.
-TEST_F(SdlBackendTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
+TEST_P(SdlPixelsTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
     plat::Surface s(300, 200, kBlue);
     auto b = Open(300, 200, true, true, &s);
     ASSERT_TRUE(b);
@@ -191,16 +229,17 @@ std::string CoverWindow() {
     return id.substr(0, id.find('\n'));
 }
 
-// A cover of the screen's own size keeps the screen's pixels itself: what is
-// drawn shows once it is presented, and only the damage is sent.  When
-// another client destroys the cover, the new one shows the whole picture and
-// is drawn into in turn; when the display ends, the screen keeps the picture.
-TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
+// A cover of the screen's own size shows what is drawn once it is presented,
+// and only the damage is sent; without MIT-SHM its surface is the screen's
+// storage.  When another client destroys the cover, the new one shows the
+// whole picture and is drawn into in turn; when the display ends, the screen
+// has the picture in storage of its own.
+TEST_P(SdlPixelsTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
     plat::Surface s(800, 600, kBlue);
     auto b = Open(800, 600, true, false, &s);
     ASSERT_TRUE(b);
     ASSERT_EQ(b->Width(), 800);
-    EXPECT_NE(s.external, nullptr) << "the cover's surface is not the screen's storage";
+    EXPECT_EQ(s.external != nullptr, Lends()) << "the screen's storage";
     b->Present(s, plat::Damage{{}, {s.bounds()}});
     plat::Surface shot = ShotWhen(*b, 799, 599, kBlue);
     EXPECT_EQ(e2e::MainColour(shot, s.bounds()), kBlue);
@@ -221,7 +260,7 @@ TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
     EXPECT_EQ(e2e::MainColour(shot, shown), kRed);
     EXPECT_EQ(e2e::MainColour(shot, later), kBlue);
     EXPECT_NE(CoverWindow(), first);
-    EXPECT_NE(s.external, nullptr) << "the new cover's surface is not the screen's storage";
+    EXPECT_EQ(s.external != nullptr, Lends()) << "the screen's storage, after the new cover";
 
     Fill(s, later, kWhite);
     b->Present(s, plat::Damage{{}, {later}});
@@ -241,28 +280,12 @@ TEST_F(SdlBackendTest, CoverOfTheScreensSizeHoldsThePictureThroughEveryWindow) {
 // used many times, and then fills that overlap, where only the order drawn
 // gives the right picture (a colour painted, covered, and painted again),
 // beside a rectangle copied from the screen.
-TEST_F(SdlBackendTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
+TEST_P(SdlPixelsTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
     plat::Surface s(800, 600, kBlue);
     auto b = Open(800, 600, true, false, &s);
     ASSERT_TRUE(b);
     b->Present(s, plat::Damage{{}, {s.bounds()}});
     ShotWhen(*b, 799, 599, kBlue);
-    // The screen's storage is the cover's surface: compared pixel by pixel.
-    auto same = [&](const plat::Surface& shot) {
-        if (shot.width != s.width || shot.height != s.height) return false;
-        for (int y = 0; y < s.height; ++y)
-            if (!std::equal(s.row(y), s.row(y) + s.width, shot.row(y))) return false;
-        return true;
-    };
-    auto showsScreen = [&] {
-        plat::Surface shot;
-        e2e::WaitFor([&] {
-            Drain(*b, 20);
-            shot = x_->Screenshot();
-            return same(shot);
-        }, 3000);
-        return same(shot);
-    };
 
     const uint32_t colours[] = {kRed, kGreen, kWhite, 0x123456, 0x808080};
     plat::Damage tiles;
@@ -274,7 +297,7 @@ TEST_F(SdlBackendTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
         tiles.fills.push_back(plat::Fill{r, colour});
     }
     b->Present(s, tiles);
-    EXPECT_TRUE(showsScreen()) << "disjoint tiles";
+    EXPECT_TRUE(ShowsScreen(*b, s)) << "disjoint tiles";
 
     plat::Damage layers;
     const plat::Rect big{100, 100, 500, 400}, middle{150, 150, 450, 350}, inner{200, 200, 400, 300};
@@ -286,13 +309,34 @@ TEST_F(SdlBackendTest, FillsShowWhatTheScreenHoldsWhateverTheirOrder) {
     Fill(s, copied, 0xABCDEF);
     layers.boxes.push_back(copied);
     b->Present(s, layers);
-    EXPECT_TRUE(showsScreen()) << "overlapping fills";
+    EXPECT_TRUE(ShowsScreen(*b, s)) << "overlapping fills";
+}
+
+// A picture larger than the shared memory the backend sends from goes in
+// rounds, each written only once the X server has read the one before: with
+// every pixel of a colour of its own, a round put in the wrong place or read
+// after the next overwrote it shows.  A second present right after the
+// first, over part of it, leaves what the first sent last intact.
+TEST_P(SdlPixelsTest, APictureOfManyRoundsShowsWhatTheScreenHolds) {
+    plat::Surface s(800, 600, kBlue);
+    auto b = Open(800, 600, true, false, &s);
+    ASSERT_TRUE(b);
+    auto paint = [&](const plat::Rect& r, uint32_t flip) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) s.row(y)[x] = (uint32_t(y) << 12 | uint32_t(x)) ^ flip;
+    };
+    paint(s.bounds(), 0);
+    b->Present(s, plat::Damage{{}, {s.bounds()}});
+    const plat::Rect top{0, 0, 800, 250};
+    paint(top, 0xFFFFFF);
+    b->Present(s, plat::Damage{{}, {top}});
+    EXPECT_TRUE(ShowsScreen(*b, s));
 }
 
 // Another client shrinking the cover: it goes back over the whole screen.
 // SDL gives up a window's surface at each change of the window's size; the
 // picture comes back whole, and what is drawn afterwards shows.
-TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGoesBackOverTheScreenWithItsPicture) {
+TEST_P(SdlPixelsTest, ACoverResizedByAnotherClientGoesBackOverTheScreenWithItsPicture) {
     plat::Surface s(800, 600, kBlue);
     auto b = Open(800, 600, true, false, &s);
     ASSERT_TRUE(b);
@@ -300,7 +344,7 @@ TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGoesBackOverTheScreenWithItsP
     Fill(s, red, kRed);
     b->Present(s, plat::Damage{{}, {s.bounds()}});
     ShotWhen(*b, 260, 210, kRed);
-    ASSERT_NE(s.external, nullptr);
+    EXPECT_EQ(s.external != nullptr, Lends());
 
     ASSERT_EQ(e2e::Xdotool({"windowsize", CoverWindow(), "400", "300"}), 0);
     plat::Surface shot = ShotWhen(*b, 790, 590, kBlue);
@@ -317,16 +361,17 @@ TEST_F(SdlBackendTest, ACoverResizedByAnotherClientGoesBackOverTheScreenWithItsP
     EXPECT_EQ(e2e::MainColour(shot, green), kGreen);
 }
 
-// Configure mode's window of the screen's size holds the screen's pixels
-// from when it is made; the cover that replaces it shows the screen scaled,
-// from a copy, and the picture has come back into the screen's own storage.
-TEST_F(SdlBackendTest, ConfigureWindowHoldsThePictureUntilAScaledCoverReplacesIt) {
+// Configure mode's window of the screen's size (without MIT-SHM: its surface
+// holds the screen's pixels from when it is made); the cover that replaces
+// it shows the screen scaled, and the screen has its picture in storage of
+// its own.
+TEST_P(SdlPixelsTest, ConfigureWindowHoldsThePictureUntilAScaledCoverReplacesIt) {
     plat::Surface s(320, 200, kBlue);
     auto b = Open(320, 200, false, false, &s);
     ASSERT_TRUE(b);
     EXPECT_EQ(s.external, nullptr) << "there is no window yet";
     b->Present(s, plat::Damage{{}, {s.bounds()}});
-    EXPECT_NE(s.external, nullptr) << "the window's surface is not the screen's storage";
+    EXPECT_EQ(s.external != nullptr, Lends()) << "the screen's storage";
     const int left = (800 - 320) / 2, top = (600 - 200) / 2;
     ShotWhen(*b, left + 5, top + 5, kBlue);
     const plat::Rect red{10, 10, 40, 30};

@@ -170,13 +170,14 @@ plat::Surface ParseXwd(const std::string& d) {
 
 }  // namespace
 
-VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi) {
+VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi, const std::vector<std::string>& extra) {
     if (!OnPath("Xvfb")) { why_ = "Xvfb is not installed (Debian package xvfb)"; return; }
     if (!OnPath("xdotool")) { why_ = "xdotool is not installed (Debian package xdotool)"; return; }
     if (!OnPath("xwd")) { why_ = "xwd is not installed (Debian package x11-apps)"; return; }
     std::vector<std::string> argv{"Xvfb", "-screen", "0", screen.empty() ? kScreen : screen, "-nolisten", "tcp",
                                   "-noreset", whiteRoot ? "-wr" : "-br"};
     if (dpi > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dpi)});
+    argv.insert(argv.end(), extra.begin(), extra.end());
     Start(argv);
 }
 

@@ -26,9 +26,11 @@ public:
     // Starts Xvfb on a free display with one 800x600 screen of 24 bits (or
     // the screen given, WIDTHxHEIGHTxDEPTH, at dpi dots per inch when not 0)
     // and points DISPLAY at it; the bare root is black, or white when
-    // whiteRoot (so that a picture that covers it can tell).  On failure
-    // ok() is false and why() says why.
-    explicit VirtualX(bool whiteRoot = false, const std::string& screen = "", int dpi = 0);
+    // whiteRoot (so that a picture that covers it can tell).  extra are more
+    // of Xvfb's arguments ("-extension MIT-SHM" for a server without it).
+    // On failure ok() is false and why() says why.
+    explicit VirtualX(bool whiteRoot = false, const std::string& screen = "", int dpi = 0,
+                      const std::vector<std::string>& extra = {});
     // The X server given (program and arguments; -displayfd is added), on a
     // free display: a nested Xephyr on the current DISPLAY, say.
     explicit VirtualX(const std::vector<std::string>& server);

@@ -22,15 +22,15 @@ void WritePixel(uint8_t* at, int bytes, Uint32 value) {
     }
 }
 
-// One host row from one screen row.
-void FillRow(const uint32_t* srcRow, const Placement& p, int x0, int x1, uint8_t* dstRow,
-             const SDL_PixelFormat* f) {
+// One host row from one screen row: host pixels x0 to x1, written from `to`
+// on (the place of pixel x0).
+void FillRow(const uint32_t* srcRow, const Placement& p, int x0, int x1, uint8_t* to, const SDL_PixelFormat* f) {
     const int bytes = f->BytesPerPixel;
     const Uint32 alpha = f->Amask;   // opaque where the host keeps alpha
     if (IsNativeFormat(f) && p.scale == 1) {
-        std::memcpy(dstRow + size_t(x0) * 4, srcRow + (x0 - p.offsetX), size_t(x1 - x0) * 4);
+        std::memcpy(to, srcRow + (x0 - p.offsetX), size_t(x1 - x0) * 4);
         if (alpha) {
-            auto* px = reinterpret_cast<uint32_t*>(dstRow) + x0;
+            auto* px = reinterpret_cast<uint32_t*>(to);
             for (int x = x0; x < x1; ++x) *px++ |= alpha;
         }
         return;
@@ -40,7 +40,7 @@ void FillRow(const uint32_t* srcRow, const Placement& p, int x0, int x1, uint8_t
         const uint32_t rgb = srcRow[(x - p.offsetX) / p.scale];
         const Uint32 value = native ? (rgb | alpha)
                                     : SDL_MapRGB(f, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
-        WritePixel(dstRow + size_t(x) * bytes, bytes, value);
+        WritePixel(to + size_t(x - x0) * bytes, bytes, value);
     }
 }
 
@@ -59,28 +59,35 @@ Placement PlaceScreen(int screenW, int screenH, int hostW, int hostH) {
     return p;
 }
 
-bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed) {
+Rect HostArea(const Surface& screen, const Rect& area, const Placement& p, int hostW, int hostH) {
     const Rect src = Intersect(area, screen.bounds());
-    if (src.empty()) return false;
-    const Rect hostBounds{0, 0, host->w, host->h};
-    const Rect dst = Intersect(Rect{p.offsetX + src.left * p.scale, p.offsetY + src.top * p.scale,
-                                    p.offsetX + src.right * p.scale, p.offsetY + src.bottom * p.scale},
-                               hostBounds);
-    if (dst.empty()) return false;
+    if (src.empty()) return Rect{};
+    return Rect{p.offsetX + src.left * p.scale, p.offsetY + src.top * p.scale, p.offsetX + src.right * p.scale,
+                p.offsetY + src.bottom * p.scale}
+        .intersect(Rect{0, 0, hostW, hostH});
+}
 
-    auto* base = static_cast<uint8_t*>(host->pixels);
+void CopyHostArea(const Surface& screen, const Rect& dst, const Placement& p, uint8_t* to, size_t pitch,
+                  const SDL_PixelFormat* f) {
+    const size_t rowBytes = size_t(dst.width()) * f->BytesPerPixel;
     int lastSrcY = -1;
-    for (int y = dst.top; y < dst.bottom; ++y) {
+    for (int y = dst.top; y < dst.bottom; ++y, to += pitch) {
         const int srcY = (y - p.offsetY) / p.scale;
-        uint8_t* row = base + size_t(y) * size_t(host->pitch);
         if (srcY == lastSrcY) {   // the same screen row again: repeat the host row above
-            const size_t bytes = host->format->BytesPerPixel;
-            std::memcpy(row + dst.left * bytes, row - host->pitch + dst.left * bytes, size_t(dst.width()) * bytes);
+            std::memcpy(to, to - pitch, rowBytes);
             continue;
         }
-        FillRow(screen.row(srcY), p, dst.left, dst.right, row, host->format);
+        FillRow(screen.row(srcY), p, dst.left, dst.right, to, f);
         lastSrcY = srcY;
     }
+}
+
+bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed) {
+    const Rect dst = HostArea(screen, area, p, host->w, host->h);
+    if (dst.empty()) return false;
+    auto* at = static_cast<uint8_t*>(host->pixels) + size_t(dst.top) * size_t(host->pitch) +
+               size_t(dst.left) * host->format->BytesPerPixel;
+    CopyHostArea(screen, dst, p, at, size_t(host->pitch), host->format);
     *changed = SDL_Rect{dst.left, dst.top, dst.width(), dst.height()};
     return true;
 }

@@ -29,6 +29,15 @@ private:
 
 Placement PlaceScreen(int screenW, int screenH, int hostW, int hostH);
 
+// The host rectangle that area of the screen covers where p places it, cut
+// to a host of hostW x hostH; empty when nothing of the area shows.
+Rect HostArea(const Surface& screen, const Rect& area, const Placement& p, int hostW, int hostH);
+// Writes the screen's pixels that the host rectangle dst shows (where p
+// places the screen) in format f: rows of dst's width from `to` on (the place
+// of dst's top-left pixel), pitch bytes apart.
+void CopyHostArea(const Surface& screen, const Rect& dst, const Placement& p, uint8_t* to, size_t pitch,
+                  const SDL_PixelFormat* f);
+
 // Copies area of the screen into host; changed receives the host rectangle
 // written.  False when nothing of the area shows.
 bool CopyToHost(const Surface& screen, const Rect& area, const Placement& p, SDL_Surface* host, SDL_Rect* changed);

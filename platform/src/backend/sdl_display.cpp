@@ -16,19 +16,23 @@
 // full-screen mode change is waited for on the way in or out.  Elsewhere it
 // is SDL's full-screen desktop window with SDL's grabs.
 //
-// Pixels go through the window's own surface, and only the damaged
-// rectangles are sent to the host, so a frame that changes a little costs a
-// little whatever the screen's size.  On X, where that surface is shared
-// memory the X server reads, a window surface laid out as the screen is (its
-// size, unscaled, 0x00RRGGBB) is lent to the screen as its storage: the
-// program draws straight into what the X server shows, and Present copies
-// nothing.  Before SDL frees that surface (the window destroyed, or resized,
+// Only the damaged rectangles are sent to the host, so a frame that changes
+// a little costs a little whatever the screen's size.  Areas filled with one
+// colour go as fills that the X server paints (sdl_x11_fill.cpp), not as
+// pixels.  On a local X server with MIT-SHM the other damage is copied into
+// shared memory of our own and put from there, without the round trip to
+// the server that SDL's window surface makes at every update
+// (sdl_x11_put.cpp); the screen keeps its own storage.
+//
+// Elsewhere pixels go through the window's own surface.  On X without
+// MIT-SHM, a window surface laid out as the screen is (its size, unscaled,
+// 0x00RRGGBB) is lent to the screen as its storage: the program draws
+// straight into the memory SDL sends from, and Present copies nothing.
+// Before SDL frees that surface (the window destroyed, or resized,
 // which SDL reports as a size change and answers with a new surface on the
 // next fetch) the screen takes its picture back into storage of its own; a
 // new surface that fits is lent again, with the picture copied in.  Every
 // other window (scaled, another format, Wayland's texture) gets copies.
-// Areas filled with one colour go as fills that the X server paints
-// (sdl_x11_fill.cpp), not as pixels.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -46,6 +50,7 @@
 #include "sdl_x11_cover.h"
 #include "sdl_x11_input.h"
 #include "sdl_x11_fill.h"
+#include "sdl_x11_put.h"
 
 namespace plat {
 namespace {
@@ -93,6 +98,7 @@ public:
     ~SdlDisplay() override {
         cover_.reset();
         fills_.reset();
+        put_.reset();
         TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);
         surfaceLoss_.reset();
@@ -143,13 +149,17 @@ public:
     void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
         if (!window_ && !MakeOrdinaryWindow()) return;
+        if (put_) {
+            PresentByPut(screen, damage);
+            return;
+        }
         if (!RefreshHostSurface()) return;
         if (repaintAll_) {
             repaintAll_ = false;
             CopyAll(screen);
             return;
         }
-        if (fills_) fills_->Draw(damage.fills, placement_, host_.pixels);
+        if (fills_) fills_->Draw(damage.fills, placement_, host_.w, host_.h, host_.pixels->format);
         const std::vector<Rect> all = fills_ ? std::vector<Rect>{} : damage.AllBoxes();
         const std::vector<Rect>& boxes = fills_ ? damage.boxes : all;
         if (ScreenLent()) {
@@ -217,6 +227,32 @@ public:
     }
 
 private:
+    // On X with MIT-SHM: the fills painted by the X server, the other damage
+    // copied into shared memory and put, with no wait for the server.
+    void PresentByPut(const Surface& screen, const Damage& damage) {
+        if (repaintAll_) {
+            repaintAll_ = false;
+            put_->PutAll(screen, placement_, hostW_, hostH_);
+            return;
+        }
+        if (!fills_) {
+            put_->Put(screen, damage.AllBoxes(), placement_, hostW_, hostH_);
+            return;
+        }
+        fills_->Draw(damage.fills, placement_, hostW_, hostH_, put_->Format());
+        if (!damage.boxes.empty()) put_->Put(screen, damage.boxes, placement_, hostW_, hostH_);
+        else fills_->Flush();
+    }
+
+    // The window's size in host pixels, where the screen sits in it, and all
+    // of it to be sent again.
+    void PlaceInWindow(int w, int h) {
+        hostW_ = w;
+        hostH_ = h;
+        placement_ = sdl::PlaceScreen(width_, height_, w, h);
+        repaintAll_ = true;
+    }
+
     // A display polled once a frame would run SDL's whole pump for nothing
     // nearly every time: on X it runs when the connection has something to
     // read or SDL has events queued, and every kPumpPeriodMs.
@@ -252,6 +288,7 @@ private:
     void StartCover() {
         if (window_ && !coverMade_) {
             fills_.reset();
+            put_.reset();
             TakeScreenBack();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
@@ -292,6 +329,7 @@ private:
             std::fprintf(stderr, "tessaly: another client destroyed the saver's window; a new one covers the screen\n");
             cover_.reset();
             fills_.reset();
+            put_.reset();
             TakeScreenBack();             // SDL frees the window's surface with it
             SDL_DestroyWindow(window_);   // SDL's side of it; the X window is gone already
             window_ = nullptr;
@@ -317,8 +355,15 @@ private:
     void WindowMade() {
         x11_ = sdl::X11ConnectionOf(window_);
         fills_ = sdl::MakeX11Fills(window_);
+        put_ = sdl::MakeX11Put(window_);
         SDL_StartTextInput();
-        if (RefreshHostSurface()) {
+        if (put_) {
+            // SDL's window surface is never made: the screen keeps its own
+            // storage, and the picture goes at the next look for input.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            PlaceInWindow(w, h);
+        } else if (RefreshHostSurface()) {
             if (lastScreen_) lastScreen_->Settle();   // a lent surface holds the picture but for owed fills
             SDL_UpdateWindowSurface(window_);
         }
@@ -461,6 +506,12 @@ private:
             return;
         case SDL_WINDOWEVENT_CLOSE: Add(InputEvent::Kind::Close, out); return;
         case SDL_WINDOWEVENT_EXPOSED:
+            // Our own shared memory holds only the last frame's damage: the
+            // whole screen is sent again.
+            if (put_) {
+                repaintAll_ = true;
+                return;
+            }
             // The window surface still holds the picture, but for the parts
             // the X server filled: those are copied in before it is sent.
             if (RefreshHostSurface() && !repaintAll_) {
@@ -469,7 +520,8 @@ private:
             }
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            RefreshHostSurface();
+            if (put_) PlaceInWindow(w.data1, w.data2);
+            else RefreshHostSurface();
             return;
         default:
             return;
@@ -488,6 +540,8 @@ private:
     bool coverMade_ = false;               // window_ is the cover
     std::unique_ptr<sdl::X11Cover> cover_; // on X: what holds the cover
     std::unique_ptr<sdl::X11Fills> fills_; // on X: fills the X server paints
+    std::unique_ptr<sdl::X11Put> put_;     // on X with MIT-SHM: how pixels go, instead of SDL's surface
+    int hostW_ = 0, hostH_ = 0;            // the window's size, while put_ sends to it
     bool repaintAll_ = false;
     std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
     int width_ = 0, height_ = 0;

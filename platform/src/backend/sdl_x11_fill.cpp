@@ -54,9 +54,10 @@ public:
         if (gc_) XFreeGC(display_, gc_);
     }
 
-    void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) override {
+    void Draw(const std::vector<Fill>& fills, const Placement& p, int hostW, int hostH,
+              const SDL_PixelFormat* format) override {
         if (!gc_) return;
-        const Rect hostBounds{0, 0, std::min(host->w, kMaxCoordinate), std::min(host->h, kMaxCoordinate)};
+        const Rect hostBounds{0, 0, std::min(hostW, kMaxCoordinate), std::min(hostH, kMaxCoordinate)};
         // Fills that overlap none of the others go grouped by colour, one
         // request per colour (a demo's tiles, say); else in the order drawn,
         // one request per run of one colour.
@@ -81,8 +82,7 @@ public:
                                             static_cast<unsigned short>(at.height())});
             }
             if (batch_.empty()) continue;
-            XSetForeground(display_, gc_, SDL_MapRGB(host->format, uint8_t(pixel >> 16), uint8_t(pixel >> 8),
-                                                     uint8_t(pixel)));
+            XSetForeground(display_, gc_, SDL_MapRGB(format, uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)));
             XFillRectangles(display_, window_, gc_, batch_.data(), int(batch_.size()));
             drawn_ = true;
         }

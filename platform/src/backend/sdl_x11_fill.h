@@ -18,14 +18,15 @@ namespace plat::sdl {
 class X11Fills {
 public:
     virtual ~X11Fills() = default;
-    // Paints the fills, in order, where the screen sits in the window; host
-    // gives the window surface's pixel format and size.  The window's
-    // surface itself is not written: its pixels there are stale until a
-    // copy of the screen puts them right, so whoever sends that surface
-    // whole must copy the screen into it first.  The requests wait in
-    // Xlib's buffer for SDL's put of the window surface that follows, so
-    // that a frame reaches the X server in one write.
-    virtual void Draw(const std::vector<Fill>& fills, const Placement& p, const SDL_Surface* host) = 0;
+    // Paints the fills, in order, where the screen sits in a window of
+    // hostW x hostH whose pixels have the given format.  The pixels the
+    // window is sent from are not written: they are stale there until a
+    // copy of the screen puts them right, so whoever sends them whole must
+    // copy the screen into them first.  The requests wait in Xlib's buffer
+    // for the put of pixels that follows, so that a frame reaches the X
+    // server in one write.
+    virtual void Draw(const std::vector<Fill>& fills, const Placement& p, int hostW, int hostH,
+                      const SDL_PixelFormat* format) = 0;
     // Sends what the last Draw asked for, for a frame with no put after it.
     virtual void Flush() = 0;
 };
