@@ -73,8 +73,6 @@ int OnAttachError(Display*, XErrorEvent*) {
     return 0;
 }
 
-Bool ReadNothing(Display*, XEvent*, XPointer) { return False; }
-
 class ShmPut final : public X11Put {
 public:
     ShmPut(Display* display, Window window) : dpy_(display), window_(window) {
@@ -231,15 +229,17 @@ private:
     }
 
     // Returns once the server has read the last round sent.  What the
-    // connection brought is read first, waiting for nothing; only when its
-    // completion is not among it does this wait for the server's answer to a
-    // request of its own.  The server reads a put while it handles it, so
-    // that answer means the segment is free, also when the put failed (the
-    // window destroyed meanwhile) and no completion will come.
+    // connection brought is read first, waiting for nothing and sending
+    // nothing (what this frame queued already, its fills, goes with its
+    // puts, in one write); Xlib reads only while its event queue is empty,
+    // which it nearly always is, since SDL's pump empties it.  Only when the
+    // completion is not among what came does this wait, for the server's
+    // answer to a request of its own.  The server reads a put while it
+    // handles it, so that answer means the segment is free, also when the
+    // put failed (the window destroyed meanwhile) and no completion comes.
     void WaitUntilRead() {
         if (!inFlight_) return;
-        XEvent none;
-        XCheckIfEvent(dpy_, &none, ReadNothing, nullptr);
+        XEventsQueued(dpy_, QueuedAfterReading);
         if (!inFlight_) return;
         XSync(dpy_, False);
         inFlight_ = false;
