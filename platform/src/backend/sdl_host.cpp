@@ -68,6 +68,7 @@ bool StartVideo(std::string& error) {
     std::string reasons;
     bool started = false;
     for (const std::string& driver : drivers) {
+        if (driver == "x11") SurviveXErrorsFromTheStart();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             started = true;

@@ -77,6 +77,7 @@ public:
             return false;
         }
         SetHints();
+        sdl::SurviveXErrorsFromTheStart();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("SDL could not start its video system: ") + SDL_GetError();
             return false;

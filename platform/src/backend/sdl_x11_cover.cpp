@@ -271,6 +271,8 @@ SDL_Rect XScreenBounds() {
     return r;
 }
 
+void SurviveXErrorsFromTheStart() { XSetErrorHandler(OnProtocolError); }
+
 void HandleXFailures(void (*lost)()) {
     if (!OnX()) return;
     g_lost = lost;
@@ -290,6 +292,7 @@ namespace plat::sdl {
 std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window*) { return nullptr; }
 SDL_Rect XScreenBounds() { return SDL_Rect{0, 0, 0, 0}; }
 void HandleXFailures(void (*)()) {}
+void SurviveXErrorsFromTheStart() {}
 }  // namespace plat::sdl
 
 #endif

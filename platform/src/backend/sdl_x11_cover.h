@@ -48,5 +48,11 @@ SDL_Rect XScreenBounds();
 // before a request about it arrived) are reported on stderr and survived.
 // Nothing happens when the SDL video driver is not X.
 void HandleXFailures(void (*lost)());
+// Before SDL's X driver starts: protocol errors are reported and survived
+// from the start.  SDL keeps the handler it finds as the one to put back
+// when it ends, and puts it back before it closes its connections, where an
+// error read only then (a wake-up SDL sent to a window another client had
+// destroyed) would otherwise meet Xlib's default, which exits with 1.
+void SurviveXErrorsFromTheStart();
 
 }  // namespace plat::sdl
