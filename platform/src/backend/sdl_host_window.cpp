@@ -11,8 +11,11 @@
 // The system's screen gets the window's size, divided by the display scale.
 // When the host resizes the window later the screen keeps its size (the
 // program laid its picture out for it) and is stretched to fill the window.
-// While the window's surface is laid out as the screen is (unscaled, the
-// screen's size), it is the screen's storage, as on the saver's own display.
+// While the window is the screen at its scale, the damage is put into it
+// out of shared memory of our own where the X server has MIT-SHM, as on the
+// saver's own display (sdl_x11_put.cpp); without MIT-SHM, a window surface
+// laid out as the screen is (unscaled, the screen's size) is the screen's
+// storage.  A stretched picture goes through SDL's window surface.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -26,6 +29,7 @@
 #include "sdl_backend.h"
 #include "sdl_blit.h"
 #include "sdl_x11_cover.h"
+#include "sdl_x11_put.h"
 
 namespace plat {
 namespace {
@@ -60,6 +64,7 @@ class HostWindowDisplay final : public Backend {
 public:
     ~HostWindowDisplay() override {
         if (gOpen == this) gOpen = nullptr;
+        put_.reset();
         TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
         surfaceLoss_.reset();
@@ -91,7 +96,10 @@ public:
         scale_ = ChooseDisplayScale(options.scale, dpi, hostW, hostH, kMinScreenW, kMinScreenH);
         width_ = options.sizeGiven ? options.width : std::max(1, hostW / scale_);
         height_ = options.sizeGiven ? options.height : std::max(1, hostH / scale_);
-        if (!RefreshHostSurface()) {
+        put_ = sdl::MakeX11Put(window_);
+        hostW_ = hostW;
+        hostH_ = hostH;
+        if (!Puts() && !RefreshHostSurface()) {
             error = std::string("SDL can't draw into the host's window: ") + SDL_GetError();
             return false;
         }
@@ -104,7 +112,12 @@ public:
 
     void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
-        if (Ended() || !RefreshHostSurface()) return;
+        if (Ended()) return;
+        if (Puts()) {
+            PresentByPut(screen, damage);
+            return;
+        }
+        if (!RefreshHostSurface()) return;
         // This window paints no fills of its own: every change is pixels,
         // which fills the screen still owes are written into first.
         screen.Settle();
@@ -217,8 +230,12 @@ private:
         }
         if (ev.type != SDL_WINDOWEVENT) return;
         switch (ev.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            hostW_ = ev.window.data1;
+            hostH_ = ev.window.data2;
+            repaintAll_ = true;
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
             repaintAll_ = true;
             return;
         default:
@@ -244,10 +261,25 @@ private:
             placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
             repaintAll_ = true;
         }
-        if (sdl::LaidOutAsScreen(host_.pixels, width_, height_) &&
+        if (!put_ && sdl::LaidOutAsScreen(host_.pixels, width_, height_) &&
             LendScreen(static_cast<uint32_t*>(host_.pixels->pixels), width_, height_))
             repaintAll_ = true;
         return true;
+    }
+
+    // The window is the screen at its scale, and there is a put for it.
+    bool Puts() const { return put_ && hostW_ == width_ * scale_ && hostH_ == height_ * scale_; }
+
+    // Only the damage, put out of our own shared memory; all of the screen
+    // once the window's pixels are lost or its size changed.
+    void PresentByPut(const Surface& screen, const Damage& damage) {
+        const sdl::Placement at = sdl::PlaceScreen(width_, height_, hostW_, hostH_);
+        if (repaintAll_) {
+            repaintAll_ = false;
+            put_->PutAll(screen, at, hostW_, hostH_);
+            return;
+        }
+        put_->Put(screen, damage.AllBoxes(), at, hostW_, hostH_);
     }
 
     // The whole screen, stretched over the whole window.
@@ -273,6 +305,8 @@ private:
     bool repaintAll_ = true;
     const Surface* lastScreen_ = nullptr;   // the platform's one screen, which outlives us
     std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
+    std::unique_ptr<sdl::X11Put> put_;   // with MIT-SHM: how the damage goes while the window fits the screen
+    int hostW_ = 0, hostH_ = 0;          // the window's size
     std::vector<SDL_Rect> rects_;
     struct sigaction previousActions_[std::size(kEndSignals)] = {};
 };

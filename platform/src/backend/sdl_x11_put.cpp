@@ -41,6 +41,7 @@ constexpr size_t kMinSegmentBytes = size_t(1) << 20;
 constexpr size_t kBytesPerPixel = 4;
 // X rectangles are 16-bit: positions signed, sizes unsigned.
 constexpr int kMaxCoordinate = 32767;
+static_assert(kMinSegmentBytes >= size_t(kMaxCoordinate) * kBytesPerPixel, "a row of the widest window fits");
 
 using WireToEvent = Bool (*)(Display*, XEvent*, _xEvent*);
 
