@@ -24,10 +24,19 @@ void DrawRun(Canvas& c, int x, int y, const char* text, int count, int underline
         for (int gy = 0; gy < g.height; ++gy) {
             int sy = y + g.top + gy;
             if (sy < box.top || sy >= box.bottom) continue;
+            // Each run of ink in the glyph's row is one span, cut to the
+            // glyph's cell.
             const uint8_t* bits = g.bits.data() + size_t(gy) * size_t(g.width);
-            for (int gx = 0; gx < g.width; ++gx) {
-                int sx = penX + g.left + gx;
-                if (bits[gx] && sx >= box.left && sx < box.right) p.Plot(sx, sy, ink);
+            for (int gx = 0; gx < g.width;) {
+                if (!bits[gx]) {
+                    ++gx;
+                    continue;
+                }
+                const int start = gx;
+                while (gx < g.width && bits[gx]) ++gx;
+                const int sx0 = std::max(penX + g.left + start, box.left);
+                const int sx1 = std::min(penX + g.left + gx, box.right);
+                if (sx0 < sx1) p.FillSpan(sy, sx0, sx1, ink);
             }
         }
         if (i == underline) {
