@@ -215,11 +215,11 @@ public:
 
     void Cover(bool cover) override {
         if (cover == covering_) return;
-        // The program's thread tells the cover the moment its window shows or
-        // hides.  X takes that from any thread, one at a time, as the task
-        // handover keeps them; SDL's Wayland driver serves a window only on
-        // the thread that pumps its events, so there the driver's own call
-        // after the program's turn does it.
+        // The program's task tells the cover the moment its window shows or
+        // hides, on the thread that opened the display.  A call from any
+        // other thread is taken on X, which serves any thread; SDL's Wayland
+        // driver serves a window only on the thread that pumps its events,
+        // so there the driver's own call after the program's turn does it.
         if (std::this_thread::get_id() != owner_ && !sdl::OnX()) return;
         covering_ = cover;
         if (cover) StartCover();

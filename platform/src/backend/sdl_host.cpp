@@ -62,7 +62,7 @@ bool StartVideo(std::string& error) {
     // Without a session bus, D-Bus would start one (dbus-launch, a process
     // of its own, on the way to the cover) for SDL's input-method and
     // screen-saver calls, which the saver does without: SDL is told there is
-    // none while it starts.  Called before the program's thread exists.
+    // none while it starts.  Called before the program's task starts.
     const bool noBus = !Named("DBUS_SESSION_BUS_ADDRESS");
     if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     std::string reasons;
