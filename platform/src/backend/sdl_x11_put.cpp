@@ -34,14 +34,18 @@ extern "C" Bool (*XESetWireToEvent(Display*, int, Bool (*)(Display*, XEvent*, _x
 namespace plat::sdl {
 namespace {
 
-// Bytes of the segment at least, or a quarter of the window's if more: a
-// frame of the fallback line or of a demo's copies fits many times over, and
-// a whole screen repainted goes in a few rounds.
-constexpr size_t kMinSegmentBytes = size_t(1) << 20;
+// The segment: a row of the widest window at least, so that any damage
+// goes in rounds however the window grows; else an eighth of the window's
+// bytes, or 64 of its rows if more.  A frame of the fallback line or of a
+// demo's copies fits many times over, a whole screen repainted goes in
+// eight rounds, and the segment, which every present writes and so stays
+// in memory for the whole run, is no more than the fraction of a surface.
 constexpr size_t kBytesPerPixel = 4;
 // X rectangles are 16-bit: positions signed, sizes unsigned.
 constexpr int kMaxCoordinate = 32767;
-static_assert(kMinSegmentBytes >= size_t(kMaxCoordinate) * kBytesPerPixel, "a row of the widest window fits");
+constexpr size_t kMinSegmentBytes = size_t(kMaxCoordinate) * kBytesPerPixel;
+constexpr size_t kSegmentShare = 8;
+constexpr size_t kSegmentRows = 64;
 
 using WireToEvent = Bool (*)(Display*, XEvent*, _xEvent*);
 
@@ -273,7 +277,8 @@ std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window) {
         return nullptr;
     const size_t windowBytes = size_t(std::max(a.width, 1)) * size_t(std::max(a.height, 1)) * kBytesPerPixel;
     auto put = std::make_unique<ShmPut>(display, info.info.x11.window);
-    if (!put->Attach(a.visual, std::max(kMinSegmentBytes, windowBytes / 4))) return nullptr;
+    const size_t rowsBytes = size_t(std::max(a.width, 1)) * kBytesPerPixel * kSegmentRows;
+    if (!put->Attach(a.visual, std::max({kMinSegmentBytes, windowBytes / kSegmentShare, rowsBytes}))) return nullptr;
     return put;
 }
 
