@@ -89,8 +89,17 @@ HGDIOBJ MakeStock(INT index) {
     case ANSI_FIXED_FONT:
     case SYSTEM_FIXED_FONT: return FontHandle(&FixedFace());
     case ANSI_VAR_FONT: return FontHandle(&FaceFor("MS Sans Serif", 8));
-    case SYSTEM_FONT:
-    case DEVICE_DEFAULT_FONT: return FontHandle(&SystemFace());
+    case SYSTEM_FONT: {
+        // Every new DC selects it, but most never draw text (a demo's tiles):
+        // its face is left to be found when text is first drawn or measured,
+        // which a font without a face stands for.  Finding it loads the
+        // font files, a megabyte of memory a process.
+        auto o = std::make_unique<GdiObject>();
+        o->kind = ObjectKind::Font;
+        o->stock = true;
+        return AddObject(std::move(o));
+    }
+    case DEVICE_DEFAULT_FONT: return Stock(SYSTEM_FONT);
     case DEFAULT_PALETTE: {
         auto o = std::make_unique<GdiObject>();
         o->kind = ObjectKind::Palette;
@@ -183,6 +192,8 @@ HBITMAP StockBitmap() {
 }
 
 HFONT FontHandle(const FontFace* face) {
+    // The system face, once found, is still the one stock font.
+    if (face == &SystemFace()) return Stock(SYSTEM_FONT);
     auto& fonts = T().fonts;
     auto it = fonts.find(face);
     if (it != fonts.end()) return it->second;
