@@ -33,10 +33,9 @@ bool ServiceModules() {
 
 // The program's turn, when it has something to do.  A program waiting for a
 // message goes on only when one is there for it (a post, input, a paint, a
-// timer due, the quit): resumed without, it would only look and hand back,
-// two thread switches a turn for nothing.  A polling program runs at every
-// turn.  Input and a driver's calls run in the
-// program's task through task::RunInProgram, which always resumes it.
+// timer due, the quit): resumed without, it would only look and hand back.
+// A polling program runs at every turn.  Input and a driver's calls run in
+// the program's task through task::RunInProgram, which always resumes it.
 void ResumeProgram() {
     if (task::LastWait() != task::Wait::Idle || user::MessageReady()) {
         task::Resume();

@@ -8,8 +8,6 @@ namespace {
 
 Client* g_active = nullptr;
 
-Box ToBox(const Rect& r) { return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}; }
-
 }  // namespace
 
 Client* ActiveClient() { return g_active; }
@@ -111,7 +109,7 @@ void Client::SendFills(uint16_t hwnd, const std::vector<Fill>& fills) {
     for (size_t i = 0; i < fills.size(); i += kMaxFillBoxes) {
         fills_.clear();
         for (size_t j = i; j < fills.size() && j < i + kMaxFillBoxes; j++)
-            fills_.push_back(FillBox{ToBox(fills[j].rect), fills[j].pixel});
+            fills_.push_back(FillBox{BoxOf(fills[j].rect), fills[j].pixel});
         Send(EncodeFills(hwnd, fills_));
     }
 }
@@ -120,7 +118,7 @@ void Client::SendDamage(uint16_t hwnd, const std::vector<Rect>& boxes) {
     // A frame of more rectangles than a message holds goes as several.
     for (size_t i = 0; i < boxes.size(); i += kMaxDamageBoxes) {
         boxes_.clear();
-        for (size_t j = i; j < boxes.size() && j < i + kMaxDamageBoxes; j++) boxes_.push_back(ToBox(boxes[j]));
+        for (size_t j = i; j < boxes.size() && j < i + kMaxDamageBoxes; j++) boxes_.push_back(BoxOf(boxes[j]));
         Send(EncodeDamage(hwnd, boxes_));
     }
 }

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "../internal/rect.h"
+
 namespace plat::module {
 
 inline constexpr uint16_t kProtocolVersion = 4;
@@ -92,6 +94,9 @@ struct Hello {
 struct Box {    // a rectangle, right and bottom exclusive
     int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
+
+// A rectangle as the protocol carries it (the screen's coordinates are 16-bit).
+inline Box BoxOf(const Rect& r) { return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}; }
 
 struct FillBox {    // an area of one colour
     Box box;

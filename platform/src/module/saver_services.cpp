@@ -11,10 +11,6 @@
 namespace plat::module {
 namespace {
 
-Box BoxOf(const Rect& r) {
-    return Box{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
-}
-
 // Calls draw(i, part) for each part of the screen where box i of the
 // window's client area shows (boxOf(i) gives it, client coordinates): only
 // what of the window shows is drawn, so a window above it (the password
