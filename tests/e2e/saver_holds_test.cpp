@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/src/backend/backends.h"
 #include "x_client.h"
@@ -67,6 +68,8 @@ public:
     }
 
     int Wait(int ms) { return program_.Wait(ms); }
+    pid_t pid() const { return program_.pid; }
+    void Kill() { program_.Kill(); }
     std::string Stderr() const { return e2e::ReadFile(dir_ / "stderr.txt"); }
     void Keep() { kept_ = true; }
     const fs::path& dir() const { return dir_; }
@@ -189,6 +192,44 @@ TEST_P(SaverHolds, NothingUncoversTheProtectedSaverButThePassword) {
     ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
     EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
     EXPECT_EQ(client_->Received(grabber), 0) << "keys or clicks reached another program's window";
+}
+
+// The shared-memory segments a process made, from the system's own list:
+// their permission bits (with SHM_DEST, 01000, once marked for removal).
+std::vector<unsigned> SegmentsMadeBy(pid_t pid) {
+    std::ifstream in("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(in, line);    // the heading
+    std::vector<unsigned> perms;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0;
+        unsigned mode = 0;
+        unsigned long size = 0;
+        pid_t creator = 0;
+        if (fields >> key >> id >> std::oct >> mode >> std::dec >> size >> creator && creator == pid)
+            perms.push_back(mode);
+    }
+    return perms;
+}
+
+// The picture goes to the X server out of shared memory: the saver's
+// segments are its user's alone (they hold what the screen shows, the
+// password prompt included), marked for removal, and gone once it is killed.
+TEST_P(SaverHolds, ItsSharedMemoryIsItsUsersAloneAndGoesWithIt) {
+    run_.Protect();
+    ASSERT_TRUE(run_.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "stderr: " << run_.Stderr();
+    const std::vector<unsigned> made = SegmentsMadeBy(run_.pid());
+    ASSERT_FALSE(made.empty()) << "the saver puts no picture out of shared memory";
+    for (unsigned mode : made) {
+        EXPECT_EQ(mode & 0777, 0600u) << std::oct << mode;
+        EXPECT_NE(mode & 01000, 0u) << "a segment is not marked for removal: " << std::oct << mode;
+    }
+    const pid_t pid = run_.pid();
+    run_.Kill();
+    EXPECT_TRUE(e2e::WaitFor([&] { return SegmentsMadeBy(pid).empty(); }, kUndoMs))
+        << "a killed saver left shared memory behind";
 }
 
 TEST_P(SaverHolds, AKilledWindowEndsTheRunCleanlyAndFreesTheLock) {
