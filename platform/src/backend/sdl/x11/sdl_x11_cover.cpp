@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "../internal/backend.h"
-#include "sdl_backend.h"
+#include "../../../internal/backend.h"
+#include "../sdl_backend.h"
 
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>

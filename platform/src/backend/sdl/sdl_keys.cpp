@@ -7,8 +7,8 @@
 #include <array>
 #include <utility>
 
-#include "../../include/system16.h"
-#include "../kernel/keyboard_layout.h"
+#include "../../../include/system16.h"
+#include "../../kernel/keyboard_layout.h"
 
 namespace plat::sdl {
 namespace {

@@ -1,7 +1,7 @@
 // sdl_text.cpp - typed host text (UTF-8) to the system's ANSI characters.
 #include "sdl_backend.h"
 
-#include "../kernel/code_page.h"
+#include "../../kernel/code_page.h"
 
 namespace plat::sdl {
 

@@ -24,12 +24,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "display_scale.h"
-#include "host_window.h"
+#include "../display_scale.h"
+#include "../host_window.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
-#include "sdl_x11_cover.h"
-#include "sdl_x11_put.h"
+#include "x11/sdl_x11_cover.h"
+#include "x11/sdl_x11_put.h"
 
 namespace plat {
 namespace {

@@ -1,8 +1,8 @@
 // headless_backend.cpp - the in-memory display: the screen is TheScreen()
 // and nothing more; there is no host input.
-#include "../internal/backend.h"
-#include "../gdi/screen.h"
-#include "backends.h"
+#include "../../internal/backend.h"
+#include "../../gdi/screen.h"
+#include "../backends.h"
 
 namespace plat {
 namespace {

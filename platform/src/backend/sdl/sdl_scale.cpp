@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display_scale.h"
+#include "../display_scale.h"
 #include "sdl_backend.h"
 
 namespace plat::sdl {

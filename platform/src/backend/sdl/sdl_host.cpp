@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sdl_backend.h"
-#include "sdl_x11_cover.h"
+#include "x11/sdl_x11_cover.h"
 
 namespace plat::sdl {
 namespace {

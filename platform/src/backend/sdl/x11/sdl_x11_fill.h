@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "../internal/damage.h"
-#include "sdl_blit.h"
+#include "../../../internal/damage.h"
+#include "../sdl_blit.h"
 
 namespace plat::sdl {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-#include "sdl_backend.h"
+#include "../sdl_backend.h"
 
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>

@@ -42,15 +42,15 @@
 #include <string>
 #include <thread>
 
-#include "../internal/backend.h"
-#include "../kernel/keyboard_layout.h"
+#include "../../internal/backend.h"
+#include "../../kernel/keyboard_layout.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
-#include "backends.h"
-#include "sdl_x11_cover.h"
-#include "sdl_x11_input.h"
-#include "sdl_x11_fill.h"
-#include "sdl_x11_put.h"
+#include "../backends.h"
+#include "x11/sdl_x11_cover.h"
+#include "x11/sdl_x11_input.h"
+#include "x11/sdl_x11_fill.h"
+#include "x11/sdl_x11_put.h"
 
 namespace plat {
 namespace {

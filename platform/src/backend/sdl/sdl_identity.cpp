@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "../gdi/bmp_file.h"
-#include "../kernel/resources.h"
+#include "../../gdi/bmp_file.h"
+#include "../../kernel/resources.h"
 #include "sdl_backend.h"
 
 namespace plat::sdl {

@@ -24,8 +24,8 @@
 #include <memory>
 #include <vector>
 
-#include "../internal/surface.h"
-#include "sdl_blit.h"
+#include "../../../internal/surface.h"
+#include "../sdl_blit.h"
 
 namespace plat::sdl {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-#include "../internal/surface.h"
+#include "../../internal/surface.h"
 
 namespace plat::sdl {
 
