@@ -71,9 +71,9 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
     int64_t cpuUs = 0, wallNs = 0;
     for (auto _ : state) {
         session.Start();
-        if (plat::task::LastWait() != plat::task::Wait::Polling)
+        if (plat::user::task::LastWait() != plat::user::task::Wait::Polling)
             return state.SkipWithError("the saver is not running its fallback animation");
-        plat::Screen& screen = plat::TheScreen();
+        plat::gdi::Screen& screen = plat::gdi::TheScreen();
         std::vector<plat::InputEvent> events;
         // The start-up's whole screen goes out before the measurement.
         b->Present(screen.surface, screen.TakeDamage());
@@ -82,9 +82,9 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         int64_t last = 0;
         DWORD lastTick = 0;
         for (;;) {
-            plat::task::Resume();
+            plat::user::task::Resume();
             const int64_t now = bench::NowNanos();
-            if (plat::task::LastWait() == plat::task::Wait::Polling) {
+            if (plat::user::task::LastWait() == plat::user::task::Wait::Polling) {
                 if (last) intervalsMs.push_back(double(now - last) / 1e6);
                 if (last) ticksMs.push_back(double(LastFrameTick - lastTick));
                 last = now;

@@ -88,7 +88,7 @@ Saver& TheSaver(const Case& c) {
         saver.session = std::make_unique<plat::Session>(plat::ProgramImage(), o);
         saver.session->UseBackend(std::move(backend));
         saver.session->Start();
-        if (plat::task::LastWait() != plat::task::Wait::Polling)
+        if (plat::user::task::LastWait() != plat::user::task::Wait::Polling)
             saver.error = "the saver is not running its fallback animation";
         return saver;
     }();
@@ -98,7 +98,7 @@ Saver& TheSaver(const Case& c) {
 void BM_FallbackFrame(benchmark::State& state, Case c) {
     Saver& saver = TheSaver(c);
     if (!saver.error.empty()) return state.SkipWithError(saver.error.c_str());
-    plat::Screen& screen = plat::TheScreen();
+    plat::gdi::Screen& screen = plat::gdi::TheScreen();
     std::vector<plat::InputEvent> events;
     // The start-up's whole-screen damage goes out before the timing.
     saver.backend->Present(screen.surface, screen.TakeDamage());
@@ -106,7 +106,7 @@ void BM_FallbackFrame(benchmark::State& state, Case c) {
     int64_t programCpu = 0;
     for (auto _ : state) {
         const int64_t turn = CpuNanos();
-        plat::task::Resume();
+        plat::user::task::Resume();
         programCpu += CpuNanos() - turn;
         events.clear();
         saver.backend->PollInput(events, 0);

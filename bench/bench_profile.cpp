@@ -44,7 +44,7 @@ struct Fixture {
     Fixture() {
         path = dir.path() + "/" + kIni;
         bench::WriteFile(path, BigControlIni());
-        plat::SetWindowsDirectory(dir.path());
+        plat::kernel::SetWindowsDirectory(dir.path());
         // The cache trusts a file's times only once they are older than the
         // file system's tick; a benchmark starts after that.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

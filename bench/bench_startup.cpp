@@ -34,9 +34,9 @@ bool g_startDemo;
 
 INT PASCAL EntryWithFaults(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show) {
     if (g_startDemo) {
-        plat::FaultPlan plan;
+        plat::kernel::FaultPlan plan;
         plan.code = 32;    // the first result of a started module
-        plat::ArmFault(plat::Fault::LoadModule, plan);
+        plat::kernel::ArmFault(plat::kernel::Fault::LoadModule, plan);
     }
     return SaverMain(instance, previous, commandLine, show);
 }
@@ -84,7 +84,7 @@ bench::Sample OneStart() {
     plat::Session session(image, o);
     session.UseBackend(std::move(backend));
     session.Start();
-    plat::Screen& screen = plat::TheScreen();
+    plat::gdi::Screen& screen = plat::gdi::TheScreen();
     b->Present(screen.surface, screen.TakeDamage());
     const int64_t t1 = bench::NowNanos();
     if (!SaverWindow || !IsWindowVisible(SaverWindow) || !Covered(screen.surface)) return {-1, 0};

@@ -42,9 +42,9 @@ LRESULT CALLBACK WakeTimingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 INT PASCAL EntryWithFaults(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show) {
     if (g_demo == Demo::Started) {
-        plat::FaultPlan plan;
+        plat::kernel::FaultPlan plan;
         plan.code = 32;    // the first result of a started module
-        plat::ArmFault(plat::Fault::LoadModule, plan);
+        plat::kernel::ArmFault(plat::kernel::Fault::LoadModule, plan);
     }
     return SaverMain(instance, previous, commandLine, show);
 }
@@ -74,7 +74,7 @@ bench::Sample OneWake() {
     if (demo == Demo::Sample) o.root = TESSALY_BUILD_DIR;
     plat::Session session(image, o);
     session.Start();
-    const bool animating = plat::task::LastWait() == plat::task::Wait::Polling;
+    const bool animating = plat::user::task::LastWait() == plat::user::task::Wait::Polling;
     if (animating != (demo == Demo::Missing) || !SaverWindow) return {-1, 0};
     if (demo == Demo::Sample) session.Wait(200);    // the module draws
     session.Call([] {

@@ -115,7 +115,7 @@ Look LookAt(plat::Session& s, const std::string& stored) {
                 if (lstrcmpi(typed, stored.c_str()) == 0) look.rightTextTyped = true;
             }
         }
-        look.liveObjects = plat::LiveGdiObjects();
+        look.liveObjects = plat::gdi::LiveGdiObjects();
     });
     if (look.prompts == 0) look.notices = 0;
     return look;

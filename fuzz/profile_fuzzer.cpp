@@ -72,7 +72,7 @@ std::string Trim(std::string s) {
 
 // Every (section, key) the file names, as a reader can address them.
 std::vector<std::pair<std::string, std::string>> Names(const std::string& text) {
-    plat::ProfileFile file(text);
+    plat::kernel::ProfileFile file(text);
     std::vector<std::pair<std::string, std::string>> out;
     for (const std::string& s : Split(file.SectionNames()))
         for (const std::string& k : Split(file.KeyNames(s))) out.emplace_back(s, k);
@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/tessaly-fuzz-profile-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     g_dir = pattern;
-    plat::ResetSystem();
-    plat::SetWindowsDirectory(g_dir);
-    plat::SetRootDirectory(g_dir);
+    plat::kernel::ResetSystem();
+    plat::kernel::SetWindowsDirectory(g_dir);
+    plat::kernel::SetRootDirectory(g_dir);
     std::atexit([] { std::system(("rm -rf '" + g_dir + "'").c_str()); });
     return 0;
 }
@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteBytes(before);
     std::vector<std::pair<std::pair<std::string, std::string>, std::string>> others;
     for (const auto& name : Names(before)) {
-        const bool same = plat::AnsiEqualNoCase(Trim(name.first), Trim(section)) &&
-                          plat::AnsiEqualNoCase(Trim(name.second), Trim(key));
+        const bool same = plat::kernel::AnsiEqualNoCase(Trim(name.first), Trim(section)) &&
+                          plat::kernel::AnsiEqualNoCase(Trim(name.second), Trim(key));
         if (!same) others.emplace_back(name, Read(name.first, name.second));
     }
 

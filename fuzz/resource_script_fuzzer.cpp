@@ -23,9 +23,9 @@ const plat::ModuleFile kFiles[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    plat::ModuleResources first;
+    plat::kernel::ModuleResources first;
     std::string error;
-    const bool ok = plat::ParseResourceScript(text, kFiles, 2, first, error);
+    const bool ok = plat::kernel::ParseResourceScript(text, kFiles, 2, first, error);
     if (!ok) {
         if (error.empty()) {
             std::fprintf(stderr, "refused without a reason\n");
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    plat::ModuleResources second;
+    plat::kernel::ModuleResources second;
     std::string again;
-    if (!plat::ParseResourceScript(text, kFiles, 2, second, again) || first.strings != second.strings ||
+    if (!plat::kernel::ParseResourceScript(text, kFiles, 2, second, again) || first.strings != second.strings ||
         first.dialogs.size() != second.dialogs.size() || first.bitmaps.size() != second.bitmaps.size()) {
         std::fprintf(stderr, "the same script read differently\n");
         std::abort();

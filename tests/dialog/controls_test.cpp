@@ -169,7 +169,7 @@ TEST_F(DialogTest, DialogItemNumbers) {
         EXPECT_EQ(GetDlgItem(d, 999), 0);
         RECT r{4, 8, 8, 16};
         MapDialogRect(d, &r);
-        SIZE bu = plat::FontBaseUnits(plat::FontFor("MS Sans Serif", 8));
+        SIZE bu = plat::gdi::FontBaseUnits(plat::gdi::FontFor("MS Sans Serif", 8));
         EXPECT_EQ(r.left, bu.cx);
         EXPECT_EQ(r.top, bu.cy);
     });

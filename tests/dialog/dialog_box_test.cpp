@@ -52,7 +52,7 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfterwards) {
         GetClientRect(Scenario().dialog, &dialogClient);
         ClientToScreen(Scenario().dialog, &dialogOrigin);
         ClientToScreen(owner, &ownerOrigin);
-        units = plat::FontBaseUnits(plat::FontFor("MS Sans Serif", 8));
+        units = plat::gdi::FontBaseUnits(plat::gdi::FontFor("MS Sans Serif", 8));
     });
     EXPECT_EQ(dialogClient.right, (160 * units.cx + 2) / 4);
     EXPECT_EQ(dialogClient.bottom, (100 * units.cy + 4) / 8);
@@ -81,7 +81,7 @@ TEST_F(DialogTest, MissingTemplateOrInjectedFailureReturnsMinusOne) {
     Scenario().endOn = {IDOK};
     Scenario().main = [](HINSTANCE instance) {
         missing = RunTestDialog(instance, 0, MAKEINTRESOURCE(4242));
-        plat::ArmFault(plat::Fault::DialogBox, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::DialogBox, plat::kernel::FaultPlan{});
         faulted = RunTestDialog(instance, 0);
         // Names match whatever their case; this one ends on Enter.
         byName = RunTestDialog(instance, 0, "smallONE");

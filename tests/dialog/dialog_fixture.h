@@ -157,7 +157,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Scenario() = ScenarioState{};
-        plat::DisarmAllFaults();
+        plat::kernel::DisarmAllFaults();
     }
     void Start() {
         plat::SessionOptions o;

@@ -92,11 +92,11 @@ TEST_F(DialogTest, MessageBoxLoopRunsTheHookToo) {
 }
 
 TEST(Hooks, ChainEnds) {
-    plat::ResetSystem();
+    plat::kernel::ResetSystem();
     FARPROC none = 0;
     EXPECT_EQ(DefHookProc(0, 0, 0, &none), 0u);
     EXPECT_EQ(DefHookProc(0, 0, 0, nullptr), 0u);
-    EXPECT_FALSE(plat::CallMessageFilter(nullptr, MSGF_DIALOGBOX));
+    EXPECT_FALSE(plat::user::CallMessageFilter(nullptr, MSGF_DIALOGBOX));
     // A hook installed twice is never its own next hook.
     FARPROC a = 0x10001, b = 0x10002;
     EXPECT_EQ(SetWindowsHook(WH_MSGFILTER, a), 0u);

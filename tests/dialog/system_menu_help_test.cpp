@@ -23,7 +23,7 @@ TEST_F(DialogTest, GreyedCloseIsIgnoredUntilTheStandardMenuIsBack) {
         EXPECT_EQ(GetMenuState(copy, SC_CLOSE, MF_BYCOMMAND), UINT(MF_DISABLED | MF_GRAYED));
         EXPECT_EQ(GetMenuItemCount(copy), 2) << "a dialog's menu: Move and Close";
         EXPECT_EQ(EnableMenuItem(copy, 0xABC0, MF_BYCOMMAND), -1);
-        EXPECT_FALSE(plat::SysCommandEnabled(Scenario().dialog, SC_CLOSE));
+        EXPECT_FALSE(plat::user::SysCommandEnabled(Scenario().dialog, SC_CLOSE));
     });
     S().Key(VK_F4, plat::AltMod);
     S().Call([] { SendMessage(Scenario().dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
@@ -37,7 +37,7 @@ TEST_F(DialogTest, GreyedCloseIsIgnoredUntilTheStandardMenuIsBack) {
 }
 
 TEST(SystemMenu, StandardItemsOfAnOrdinaryWindow) {
-    plat::ResetSystem();
+    plat::kernel::ResetSystem();
     static HMENU menu = 0;
     static INT count = 0;
     static UINT sizeState = 0, closeState = 0;
@@ -92,7 +92,7 @@ TEST_F(DialogTest, HelpOpensReusesQuitsAndFails) {
     EXPECT_FALSE(Contains(S().WindowsJson(), "Help - control.hlp"));
 
     S().Call([] {
-        plat::ArmFault(plat::Fault::WinHelp, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::WinHelp, plat::kernel::FaultPlan{});
         g_helpResults[3] = WinHelp(0, "control.hlp", HELP_CONTEXT, 9000);
     });
     EXPECT_EQ(g_helpResults[3], FALSE);

@@ -82,7 +82,7 @@ struct BitmapModule {
         image.resourceScript = "Logo BITMAP \"logo.bmp\"\n";
         image.files = &file;
         image.fileCount = 1;
-        instance = plat::RegisterModuleInstance(image);
+        instance = plat::kernel::RegisterModuleInstance(image);
     }
 };
 
@@ -121,7 +121,7 @@ TEST_F(Gdi, BitmapDepthsAndRowOrdersDecodeAlike) {
     for (Case k : {Case{1, false, 2}, Case{4, true, 16}, Case{8, false, 16}, Case{8, true, 16}, Case{24, false, 16},
                    Case{24, true, 16}}) {
         SCOPED_TRACE(testing::Message() << k.bits << " bits, top-down " << k.topDown);
-        plat::ResetSystem();
+        plat::kernel::ResetSystem();
         BitmapModule module(MakeBmp(9, 4, k.bits, k.topDown));
         HBITMAP logo = LoadBitmap(module.instance, "logo");
         ASSERT_NE(logo, 0);
@@ -160,14 +160,14 @@ TEST_F(Gdi, MalformedBitmapsAreRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        plat::ResetSystem();
+        plat::kernel::ResetSystem();
         std::vector<unsigned char> bytes = MakeBmp(7, 5, 4);
         if (k.size == 0) bytes.resize(k.at);
         else if (k.size == 2) Put16(bytes, k.at, k.value);
         else Put32(bytes, k.at, k.value);
         BitmapModule module(bytes);
         EXPECT_EQ(LoadBitmap(module.instance, "logo"), 0);
-        EXPECT_EQ(plat::LiveGdiObjects(), 0);
+        EXPECT_EQ(plat::gdi::LiveGdiObjects(), 0);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(Gdi, LoadBitmapFailsForMissingNamesAndInjectedFaults) {
     BitmapModule module(MakeBmp(4, 4, 4));
     EXPECT_EQ(LoadBitmap(module.instance, "NOSUCH"), 0);
     EXPECT_EQ(LoadBitmap(0, "logo"), 0);
-    plat::ArmFault(plat::Fault::LoadBitmap, plat::FaultPlan{});
+    plat::kernel::ArmFault(plat::kernel::Fault::LoadBitmap, plat::kernel::FaultPlan{});
     EXPECT_EQ(LoadBitmap(module.instance, "logo"), 0);
     HBITMAP again = LoadBitmap(module.instance, "logo");
     EXPECT_NE(again, 0);

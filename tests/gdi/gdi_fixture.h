@@ -14,7 +14,7 @@ namespace gditest {
 
 class Gdi : public ::testing::Test {
 protected:
-    void SetUp() override { plat::ResetSystem(); }
+    void SetUp() override { plat::kernel::ResetSystem(); }
 };
 
 // A memory DC holding a new colour bitmap of w x h, filled with fill.

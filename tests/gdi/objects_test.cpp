@@ -51,25 +51,25 @@ TEST_F(Gdi, StockObjectsSurviveDeletion) {
 }
 
 TEST_F(Gdi, LiveCountFollowsWhatAProgramMakesAndFrees) {
-    const int start = plat::LiveGdiObjects();
+    const int start = plat::gdi::LiveGdiObjects();
     HDC screen = GetDC(0);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     GetStockObject(GRAY_BRUSH);
-    plat::FontFor("MS Sans Serif", 8);
-    EXPECT_EQ(plat::LiveGdiObjects(), start + 4);   // stock objects and shared fonts do not count
+    plat::gdi::FontFor("MS Sans Serif", 8);
+    EXPECT_EQ(plat::gdi::LiveGdiObjects(), start + 4);   // stock objects and shared fonts do not count
     HBITMAP old = SelectObject(memory, bitmap);
     EXPECT_FALSE(DeleteObject(bitmap));
     SelectObject(memory, old);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_TRUE(DeleteDC(memory));
-    EXPECT_EQ(plat::LiveGdiObjects(), start + 1);
+    EXPECT_EQ(plat::gdi::LiveGdiObjects(), start + 1);
     EXPECT_FALSE(DeleteDC(screen));                 // a window's DC goes back with ReleaseDC
     EXPECT_EQ(ReleaseDC(0, screen), 1);
     EXPECT_EQ(ReleaseDC(0, screen), 0);
-    EXPECT_EQ(plat::LiveGdiObjects(), start);
+    EXPECT_EQ(plat::gdi::LiveGdiObjects(), start);
 }
 
 TEST_F(Gdi, HandlesAreNotReusedRightAway) {
@@ -127,14 +127,14 @@ TEST_F(Gdi, ABitmapIsInOneMemoryDcAtATime) {
 }
 
 TEST_F(Gdi, InjectedFaultsFailBrushesAndScreenDcs) {
-    plat::ArmFault(plat::Fault::CreateSolidBrush, plat::FaultPlan{});
+    plat::kernel::ArmFault(plat::kernel::Fault::CreateSolidBrush, plat::kernel::FaultPlan{});
     EXPECT_EQ(CreateSolidBrush(0), 0);
     HBRUSH next = CreateSolidBrush(0);
     EXPECT_NE(next, 0);
     DeleteObject(next);
-    plat::ArmFault(plat::Fault::GetDC, plat::FaultPlan{});
+    plat::kernel::ArmFault(plat::kernel::Fault::GetDC, plat::kernel::FaultPlan{});
     EXPECT_EQ(GetDC(0), 0);
-    plat::DisarmAllFaults();
+    plat::kernel::DisarmAllFaults();
 }
 
 TEST_F(Gdi, SaveAndRestoreBringBackObjectsAndMapping) {

@@ -40,10 +40,10 @@ int CountColor(const MemoryCanvas& c, const RECT& r, COLORREF color) {
 
 TEST_F(Gdi, SystemFontGivesDialogBaseUnitsOf8By16) {
     EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
-    SIZE units = plat::FontBaseUnits(GetStockObject(SYSTEM_FONT));
+    SIZE units = plat::gdi::FontBaseUnits(GetStockObject(SYSTEM_FONT));
     EXPECT_EQ(units.cx, 8);
     EXPECT_EQ(units.cy, 16);
-    EXPECT_EQ(plat::FontFor("System", 8), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(plat::gdi::FontFor("System", 8), GetStockObject(SYSTEM_FONT));
 
     MemoryCanvas c(4, 4);
     TEXTMETRIC tm{};
@@ -55,11 +55,11 @@ TEST_F(Gdi, SystemFontGivesDialogBaseUnitsOf8By16) {
 }
 
 TEST_F(Gdi, DialogSansFontIsAbout13PixelsHighAnd6Wide) {
-    HFONT sans = plat::FontFor("MS Sans Serif", 8);
+    HFONT sans = plat::gdi::FontFor("MS Sans Serif", 8);
     ASSERT_NE(sans, 0);
-    EXPECT_EQ(plat::FontFor("ms sans serif", 8), sans);   // one shared object per face
+    EXPECT_EQ(plat::gdi::FontFor("ms sans serif", 8), sans);   // one shared object per face
     EXPECT_NE(sans, GetStockObject(SYSTEM_FONT));
-    SIZE units = plat::FontBaseUnits(sans);
+    SIZE units = plat::gdi::FontBaseUnits(sans);
     EXPECT_EQ(units.cy, 13);
     EXPECT_EQ(units.cx, 6);
     MemoryCanvas c(4, 4);
@@ -68,7 +68,7 @@ TEST_F(Gdi, DialogSansFontIsAbout13PixelsHighAnd6Wide) {
     GetTextMetrics(c.dc, &tm);
     EXPECT_EQ(tm.tmHeight, 13);
     EXPECT_TRUE(DeleteObject(sans));                        // shared: deleting keeps it
-    EXPECT_EQ(plat::FontBaseUnits(sans).cy, 13);
+    EXPECT_EQ(plat::gdi::FontBaseUnits(sans).cy, 13);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
 }
 

@@ -62,7 +62,7 @@ LRESULT CALLBACK TestWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         Log().paintDc = hdc;
         if (OnPaint()) OnPaint()(hwnd, hdc, ps);
         EndPaint(hwnd, &ps);
-        Log().liveAfterPaint = plat::LiveGdiObjects();
+        Log().liveAfterPaint = plat::gdi::LiveGdiObjects();
         return 0;
     }
     }
@@ -199,7 +199,7 @@ TEST_F(WindowDc, ATopmostFullScreenWindowHidesEverythingUnderIt) {
 TEST_F(WindowDc, ScreenWritesReportTheirDamage) {
     std::vector<plat::Rect> damage;
     S().Call([&] {
-        plat::TheScreen().TakeDamage();
+        plat::gdi::TheScreen().TakeDamage();
         HDC screen = GetDC(0);
         RECT r{30, 40, 70, 45};
         FillRect(screen, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
@@ -208,7 +208,7 @@ TEST_F(WindowDc, ScreenWritesReportTheirDamage) {
         FillRect(memory, &m, HBRUSH(GetStockObject(BLACK_BRUSH)));
         DeleteDC(memory);
         ReleaseDC(0, screen);
-        damage = plat::TheScreen().TakeDamage().AllBoxes();
+        damage = plat::gdi::TheScreen().TakeDamage().AllBoxes();
     });
     plat::Rect box;
     for (const plat::Rect& d : damage) box = box.empty() ? d : box.unite(d);
@@ -226,7 +226,7 @@ TEST_F(WindowDc, ScatteredFillsStayFillsAndSmallNeighboursMerge) {
     plat::Damage damage;
     int64_t drawn = 0;
     S().Call([&] {
-        plat::TheScreen().TakeDamage();
+        plat::gdi::TheScreen().TakeDamage();
         HDC screen = GetDC(0);
         for (int row = 0; row < 12; row++)
             for (int col = row % 2; col < 16; col += 2) {    // a checkerboard of 38 x 38 tiles
@@ -238,7 +238,7 @@ TEST_F(WindowDc, ScatteredFillsStayFillsAndSmallNeighboursMerge) {
         FillRect(screen, &a, HBRUSH(GetStockObject(WHITE_BRUSH)));
         FillRect(screen, &b, HBRUSH(GetStockObject(WHITE_BRUSH)));
         ReleaseDC(0, screen);
-        damage = plat::TheScreen().TakeDamage();
+        damage = plat::gdi::TheScreen().TakeDamage();
     });
     int64_t filled = 0;
     for (const plat::Fill& f : damage.fills) {
@@ -259,7 +259,7 @@ TEST_F(WindowDc, ScatteredFillsStayFillsAndSmallNeighboursMerge) {
 TEST_F(WindowDc, TilesRepaintedManyTimesStayOneFillEach) {
     plat::Damage tiles, overlapping;
     S().Call([&] {
-        plat::TheScreen().TakeDamage();
+        plat::gdi::TheScreen().TakeDamage();
         HDC screen = GetDC(0);
         for (int frame = 0; frame < 10; frame++)
             for (int t = 0; t < 16 * 12; t++) {
@@ -268,14 +268,14 @@ TEST_F(WindowDc, TilesRepaintedManyTimesStayOneFillEach) {
                 FillRect(screen, &r, brush);
                 DeleteObject(brush);
             }
-        tiles = plat::TheScreen().TakeDamage();
+        tiles = plat::gdi::TheScreen().TakeDamage();
         RECT all{0, 0, 640, 480};
         for (int frame = 0; frame < 2; frame++) {
             FillRect(screen, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
             RECT part{0, 0, 320, 480};
             FillRect(screen, &part, HBRUSH(GetStockObject(WHITE_BRUSH)));
         }
-        overlapping = plat::TheScreen().TakeDamage();
+        overlapping = plat::gdi::TheScreen().TakeDamage();
         ReleaseDC(0, screen);
     });
     ASSERT_EQ(tiles.fills.size(), 16u * 12u);
@@ -300,8 +300,8 @@ TEST_F(WindowDc, TheScreensFillsAndRectanglesRebuildWhatItShows) {
         plat::Damage damage;
         bool readsSeeFills = true;
         S().Call([&] {
-            plat::TheScreen().TakeDamage();
-            shown = plat::TheScreen().surface;
+            plat::gdi::TheScreen().TakeDamage();
+            shown = plat::gdi::TheScreen().surface;
             HDC screen = GetDC(0);
             HDC memory = CreateCompatibleDC(screen);
             HBITMAP bitmap = CreateCompatibleBitmap(screen, shown.width, shown.height);
@@ -341,8 +341,8 @@ TEST_F(WindowDc, TheScreensFillsAndRectanglesRebuildWhatItShows) {
                 }
             }
             ReleaseDC(0, screen);
-            damage = plat::TheScreen().TakeDamage();
-            now = plat::TheScreen().surface;
+            damage = plat::gdi::TheScreen().TakeDamage();
+            now = plat::gdi::TheScreen().surface;
             model = now;
             for (int y = 0; y < model.height; y++)
                 for (int x = 0; x < model.width; x++)
@@ -415,7 +415,7 @@ TEST_F(WindowDc, PaintIsClippedToTheUpdateAndReleasesWhatItMakes) {
         DeleteObject(brush);
     };
     HWND hwnd = Make(100, 100, 100, 80);
-    const int live = InProgram([] { return plat::LiveGdiObjects(); });
+    const int live = InProgram([] { return plat::gdi::LiveGdiObjects(); });
     EXPECT_GE(Log().paints, 1);
     EXPECT_EQ(Log().liveAfterPaint, live);
     EXPECT_EQ(At(100, 100), kBlack);    // the outline
@@ -438,7 +438,7 @@ TEST_F(WindowDc, PaintIsClippedToTheUpdateAndReleasesWhatItMakes) {
     EXPECT_EQ(At(115, 115), kBlack);
     EXPECT_EQ(At(135, 115), kRed);
     EXPECT_EQ(At(115, 125), kRed);
-    EXPECT_EQ(InProgram([] { return plat::LiveGdiObjects(); }), live);
+    EXPECT_EQ(InProgram([] { return plat::gdi::LiveGdiObjects(); }), live);
 
     EraseAnswer() = 0;                   // an erase left undone is reported to the painter
     S().Call([&] {
@@ -453,7 +453,7 @@ TEST_F(WindowDc, TheDesktopColourShowsOnlyWhereNoWindowIs) {
     EXPECT_EQ(At(5, 5), desktop);
     HWND hwnd = Make(100, 100, 60, 60);
     FillClient(hwnd, kRed);
-    S().Call([] { plat::PaintDesktop(plat::Rect{0, 0, 640, 480}); });
+    S().Call([] { plat::user::PaintDesktop(plat::Rect{0, 0, 640, 480}); });
     EXPECT_EQ(At(99, 120), desktop);
     EXPECT_EQ(At(100, 120), kRed);
     EXPECT_EQ(At(159, 159), kRed);
@@ -486,7 +486,7 @@ TEST_F(WindowDc, TheScreenIsWrittenAsPngPixelForPixel) {
         FillRect(hdc, &client, HBRUSH(COLOR_BTNFACE + 1));
         SetBkMode(hdc, TRANSPARENT);
         TextOut(hdc, 8, 6, "Tessaly Screen Saver", 20);
-        SelectObject(hdc, plat::FontFor("MS Sans Serif", 8));
+        SelectObject(hdc, plat::gdi::FontFor("MS Sans Serif", 8));
         RECT label{8, 26, 200, 40};
         DrawText(hdc, "&Password Protected", -1, &label, DT_LEFT | DT_SINGLELINE);
         SelectObject(hdc, GetStockObject(SYSTEM_FONT));
@@ -523,6 +523,6 @@ TEST_F(WindowDc, TheScreenIsWrittenAsPngPixelForPixel) {
     ASSERT_EQ(w, screen.width);
     ASSERT_EQ(h, screen.height);
     EXPECT_TRUE(pixels == screen.pixels);
-    EXPECT_EQ(Log().liveAfterPaint, InProgram([] { return plat::LiveGdiObjects(); }));
-    EXPECT_FALSE(plat::WritePng(screen, testing::TempDir() + "no-such-folder/shot.png"));
+    EXPECT_EQ(Log().liveAfterPaint, InProgram([] { return plat::gdi::LiveGdiObjects(); }));
+    EXPECT_FALSE(plat::gdi::WritePng(screen, testing::TempDir() + "no-such-folder/shot.png"));
 }

@@ -12,18 +12,18 @@ namespace {
 using InstanceLockTest = KernelTest;
 
 TEST_F(InstanceLockTest, WithinOneProcess) {
-    auto first = std::make_unique<plat::InstanceLock>("DAREZU", dir_);
+    auto first = std::make_unique<plat::kernel::InstanceLock>("DAREZU", dir_);
     EXPECT_FALSE(first->anotherRuns());
     {
-        plat::InstanceLock second("darezu", dir_);   // module names ignore case
+        plat::kernel::InstanceLock second("darezu", dir_);   // module names ignore case
         EXPECT_TRUE(second.anotherRuns());
-        plat::InstanceLock elsewhere("DAREZU", Path("other"));   // another Windows directory
+        plat::kernel::InstanceLock elsewhere("DAREZU", Path("other"));   // another Windows directory
         EXPECT_FALSE(elsewhere.anotherRuns());
-        plat::InstanceLock otherModule("SSQUIL", dir_);
+        plat::kernel::InstanceLock otherModule("SSQUIL", dir_);
         EXPECT_FALSE(otherModule.anotherRuns());
     }
     first.reset();
-    plat::InstanceLock after("DAREZU", dir_);
+    plat::kernel::InstanceLock after("DAREZU", dir_);
     EXPECT_FALSE(after.anotherRuns());
 }
 
@@ -34,7 +34,7 @@ TEST_F(InstanceLockTest, AcrossProcesses) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        plat::InstanceLock lock("DAREZU", dir_);
+        plat::kernel::InstanceLock lock("DAREZU", dir_);
         const char state = lock.anotherRuns() ? 'y' : 'n';
         (void)!write(ready[1], &state, 1);
         char c;
@@ -45,13 +45,13 @@ TEST_F(InstanceLockTest, AcrossProcesses) {
     ASSERT_EQ(read(ready[0], &childSaw, 1), 1);
     EXPECT_EQ(childSaw, 'n');
     {
-        plat::InstanceLock mine("DAREZU", dir_);
+        plat::kernel::InstanceLock mine("DAREZU", dir_);
         EXPECT_TRUE(mine.anotherRuns());
     }
     (void)!write(release[1], "x", 1);
     int status = 0;
     waitpid(child, &status, 0);
-    plat::InstanceLock after("DAREZU", dir_);
+    plat::kernel::InstanceLock after("DAREZU", dir_);
     EXPECT_FALSE(after.anotherRuns());
 }
 
@@ -61,7 +61,7 @@ TEST_F(InstanceLockTest, ACopyThatWasKilledDoesNotCount) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        plat::InstanceLock lock("DAREZU", dir_);
+        plat::kernel::InstanceLock lock("DAREZU", dir_);
         (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
@@ -71,7 +71,7 @@ TEST_F(InstanceLockTest, ACopyThatWasKilledDoesNotCount) {
     kill(child, SIGKILL);   // no destructor runs: its file stays behind, unlocked
     int status = 0;
     waitpid(child, &status, 0);
-    plat::InstanceLock after("DAREZU", dir_);
+    plat::kernel::InstanceLock after("DAREZU", dir_);
     EXPECT_FALSE(after.anotherRuns());
 }
 

@@ -18,12 +18,12 @@
 class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::ResetSystem();
+        plat::kernel::ResetSystem();
         char pattern[] = "/tmp/tessaly-kernel-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        plat::SetWindowsDirectory(dir_);
-        plat::SetRootDirectory(dir_);
+        plat::kernel::SetWindowsDirectory(dir_);
+        plat::kernel::SetRootDirectory(dir_);
     }
     void TearDown() override {
         std::error_code ec;

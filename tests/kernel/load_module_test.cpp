@@ -19,7 +19,7 @@ protected:
         WriteFile("top.ssv", "x");
     }
     void TearDown() override {
-        plat::SetModuleStarter(nullptr);
+        plat::kernel::SetModuleStarter(nullptr);
         KernelTest::TearDown();
     }
 };
@@ -55,7 +55,7 @@ TEST_F(LoadModuleTest, CodesByPath) {
 TEST_F(LoadModuleTest, StarterGetsHostPathCommandLineAndShow) {
     static std::string seenPath, seenLine;
     static UINT seenShow;
-    plat::SetModuleStarter([](const std::string& host, LPCSTR line, UINT show) -> UINT {
+    plat::kernel::SetModuleStarter([](const std::string& host, LPCSTR line, UINT show) -> UINT {
         seenPath = host;
         seenLine = line;
         seenShow = show;
@@ -73,15 +73,15 @@ TEST_F(LoadModuleTest, StarterGetsHostPathCommandLineAndShow) {
 
 TEST_F(LoadModuleTest, InjectedFailureReturnsTheArmedCode) {
     for (int code : {0, 2, 10, 18}) {
-        plat::ArmFault(plat::Fault::LoadModule, {.code = code});
+        plat::kernel::ArmFault(plat::kernel::Fault::LoadModule, {.code = code});
         EXPECT_EQ(LoadModule("\\Demo\\ssquil.ssv", nullptr), code);
     }
     EXPECT_EQ(LoadModule("\\Demo\\ssquil.ssv", nullptr), 11);   // disarmed after one use
-    EXPECT_EQ(plat::FaultUses(plat::Fault::LoadModule), 5);
+    EXPECT_EQ(plat::kernel::FaultUses(plat::kernel::Fault::LoadModule), 5);
 }
 
 TEST(ErrorMode, KeepsAndReturnsThePreviousMode) {
-    plat::ResetSystem();
+    plat::kernel::ResetSystem();
     EXPECT_EQ(SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS), 0);
     EXPECT_EQ(SetErrorMode(0), 0x8001);
     EXPECT_EQ(SetErrorMode(0), 0);

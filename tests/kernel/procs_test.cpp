@@ -29,47 +29,47 @@ TEST_F(Procs, InstancesStandForTheirProcedures) {
     EXPECT_NE(dialog, hook);
     EXPECT_NE(MakeProcInstance(&SampleDialog, 0x1000), dialog);   // each call a new instance
 
-    const plat::ProcInfo* info = plat::LookupProc(hook);
+    const plat::kernel::ProcInfo* info = plat::kernel::LookupProc(hook);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->kind, plat::ProcKind::Hook);
+    EXPECT_EQ(info->kind, plat::kernel::ProcKind::Hook);
     EXPECT_EQ(info->instance, 0x1000);
     EXPECT_EQ(reinterpret_cast<HOOKPROC>(info->target)(4, 0, 0), 5);
-    EXPECT_EQ(plat::LookupProc(dialog)->kind, plat::ProcKind::Dialog);
-    EXPECT_EQ(plat::LookupProc(timer)->kind, plat::ProcKind::Timer);
+    EXPECT_EQ(plat::kernel::LookupProc(dialog)->kind, plat::kernel::ProcKind::Dialog);
+    EXPECT_EQ(plat::kernel::LookupProc(timer)->kind, plat::kernel::ProcKind::Timer);
     EXPECT_EQ(reinterpret_cast<DLGPROC>(ProcTarget(dialog)), &SampleDialog);
 
     FreeProcInstance(dialog);
-    EXPECT_EQ(plat::LookupProc(dialog), nullptr);
+    EXPECT_EQ(plat::kernel::LookupProc(dialog), nullptr);
     EXPECT_EQ(ProcTarget(dialog), nullptr);
     EXPECT_NE(MakeProcInstance(&SampleDialog, 0x1000), dialog) << "a freed value is not handed out again";
-    EXPECT_EQ(plat::LookupProc(0), nullptr);
-    EXPECT_EQ(plat::LookupProc(0x12345), nullptr);
+    EXPECT_EQ(plat::kernel::LookupProc(0), nullptr);
+    EXPECT_EQ(plat::kernel::LookupProc(0x12345), nullptr);
     FreeProcInstance(0);   // harmless
 }
 
 TEST_F(Procs, MakeProcInstanceFailsWhenInjected) {
-    plat::ArmFault(plat::Fault::MakeProcInstance, {});
+    plat::kernel::ArmFault(plat::kernel::Fault::MakeProcInstance, {});
     EXPECT_EQ(MakeProcInstance(&SampleDialog, 0x1000), 0u);
     EXPECT_NE(MakeProcInstance(&SampleDialog, 0x1000), 0u);
-    plat::ArmFault(plat::Fault::MakeProcInstance, {.atUse = 1, .every = true});
+    plat::kernel::ArmFault(plat::kernel::Fault::MakeProcInstance, {.atUse = 1, .every = true});
     EXPECT_EQ(MakeProcInstance(&SampleHook, 0x1000), 0u);
     EXPECT_EQ(MakeProcInstance(&SampleHook, 0x1000), 0u);
-    plat::DisarmAllFaults();
+    plat::kernel::DisarmAllFaults();
     EXPECT_NE(MakeProcInstance(&SampleHook, 0x1000), 0u);
-    EXPECT_EQ(plat::FaultUses(plat::Fault::MakeProcInstance), 5);
-    EXPECT_STREQ(plat::FaultName(plat::Fault::ProfileWrite), "ProfileWrite");
-    EXPECT_EQ(plat::FaultByName("loadmodule"), plat::Fault::LoadModule);
-    EXPECT_FALSE(plat::FaultByName("nothing").has_value());
+    EXPECT_EQ(plat::kernel::FaultUses(plat::kernel::Fault::MakeProcInstance), 5);
+    EXPECT_STREQ(plat::kernel::FaultName(plat::kernel::Fault::ProfileWrite), "ProfileWrite");
+    EXPECT_EQ(plat::kernel::FaultByName("loadmodule"), plat::kernel::Fault::LoadModule);
+    EXPECT_FALSE(plat::kernel::FaultByName("nothing").has_value());
 }
 
 TEST_F(Procs, ExportsByNameAndOrdinal) {
-    const HINSTANCE module = plat::RegisterModuleInstance(kImage);
+    const HINSTANCE module = plat::kernel::RegisterModuleInstance(kImage);
     const FARPROC byName = GetProcAddress(module, "screensaverproc");
     ASSERT_NE(byName, 0u);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCE(1)), byName);
     EXPECT_EQ(GetProcAddress(module, "SCREENSAVERPROC"), byName);   // the same value each time
     EXPECT_EQ(reinterpret_cast<WNDPROC>(ProcTarget(byName))(0, 0, 0, 0), 7);
-    EXPECT_EQ(plat::LookupProc(byName)->kind, plat::ProcKind::Export);
+    EXPECT_EQ(plat::kernel::LookupProc(byName)->kind, plat::kernel::ProcKind::Export);
     EXPECT_NE(GetProcAddress(module, MAKEINTRESOURCE(5)), 0u);
     EXPECT_EQ(GetProcAddress(module, "RegisterPenApp"), 0u);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCE(2)), 0u);
@@ -89,10 +89,10 @@ TEST_F(Procs, ExportsByNameAndOrdinal) {
 }
 
 TEST_F(Procs, InstanceHandlesAreNeverReused) {
-    const HINSTANCE first = plat::RegisterModuleInstance(kImage);
-    plat::ResetSystem();
-    EXPECT_EQ(plat::ImageOf(first), nullptr);
-    const HINSTANCE second = plat::RegisterModuleInstance(kImage);
+    const HINSTANCE first = plat::kernel::RegisterModuleInstance(kImage);
+    plat::kernel::ResetSystem();
+    EXPECT_EQ(plat::kernel::ImageOf(first), nullptr);
+    const HINSTANCE second = plat::kernel::RegisterModuleInstance(kImage);
     EXPECT_NE(second, first);
     EXPECT_NE(second, 0);
 }

@@ -35,7 +35,7 @@ TEST(ProfileProperty, AWriteChangesOnlyItsOwnKey) {
     const char* keyNames[] = {"x", "y", "z", "w"};
     for (unsigned seed = 0; seed < 3000; ++seed) {
         std::mt19937 rng(seed);
-        plat::ProfileFile file(RandomFile(rng));
+        plat::kernel::ProfileFile file(RandomFile(rng));
         const std::string before = file.Text();
         const char* section = names[rng() % 4];
         const char* key = keyNames[rng() % 4];
@@ -43,7 +43,7 @@ TEST(ProfileProperty, AWriteChangesOnlyItsOwnKey) {
         std::vector<std::pair<std::string, std::string>> others;
         for (const char* s : names)
             for (const char* k : keyNames) {
-                if (plat::ProfileFile(before).Value(s, k) && !(std::string(s) == section && std::string(k) == key))
+                if (plat::kernel::ProfileFile(before).Value(s, k) && !(std::string(s) == section && std::string(k) == key))
                     others.emplace_back(std::string(s) + "/" + k, std::string(*file.Value(s, k)));
             }
 

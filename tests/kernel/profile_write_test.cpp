@@ -71,7 +71,7 @@ TEST_F(ProfileWrite, CreatesFileAndSectionOwnerOnly) {
     EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Tessaly", "PWProtected", 0, kIni), 1u);
 
     // A Windows directory that does not exist yet is made, for its owner.
-    plat::SetWindowsDirectory(Path("new/windows"));
+    plat::kernel::SetWindowsDirectory(Path("new/windows"));
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "", kIni));
     EXPECT_EQ(ReadFile("new/windows/control.ini"), "[s]\r\nk=\r\n");
     EXPECT_EQ(ModeOf("new/windows"), 0700u);
@@ -152,16 +152,16 @@ TEST_F(ProfileWrite, InjectedFailuresLeaveTheFileAsItWas) {
     };
 
     // Before anything is written.
-    plat::ArmFault(plat::Fault::ProfileWrite, {});
+    plat::kernel::ArmFault(plat::kernel::Fault::ProfileWrite, {});
     EXPECT_FALSE(WritePrivateProfileString("ScreenSaver", "Password", "NEW", kIni));
     EXPECT_EQ(ReadFile(kIni), before);
     // Mid-way: the new file is partly written, then the write fails.
-    plat::ArmFault(plat::Fault::ProfileWrite, {.atUse = 1, .every = false, .code = 10});
+    plat::kernel::ArmFault(plat::kernel::Fault::ProfileWrite, {.atUse = 1, .every = false, .code = 10});
     EXPECT_FALSE(WritePrivateProfileString("ScreenSaver", "Password", "NEW", kIni));
     EXPECT_EQ(ReadFile(kIni), before);
     EXPECT_TRUE(onlyTheFile()) << "no half-written file is left behind";
     // The second use from now fails; the first goes through.
-    plat::ArmFault(plat::Fault::ProfileWrite, {.atUse = 2});
+    plat::kernel::ArmFault(plat::kernel::Fault::ProfileWrite, {.atUse = 2});
     EXPECT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "ONE", kIni));
     EXPECT_FALSE(WritePrivateProfileString("ScreenSaver", "Password", "TWO", kIni));
     EXPECT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "THREE", kIni));
@@ -176,8 +176,8 @@ TEST_F(ProfileWrite, KilledMidWriteLeavesTheOldFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        plat::SetProfileInterruptionHook([] { raise(SIGKILL); });
-        plat::ArmFault(plat::Fault::ProfileWrite, {.code = 12});
+        plat::kernel::SetProfileInterruptionHook([] { raise(SIGKILL); });
+        plat::kernel::ArmFault(plat::kernel::Fault::ProfileWrite, {.code = 12});
         WritePrivateProfileString("ScreenSaver", "Password", "NEWPASSWORD", kIni);
         _exit(0);
     }

@@ -72,18 +72,18 @@ STYLE WS_POPUP | WS_CAPTION
 )";
 
 TEST(ResourceScript, ReadsTheSample) {
-    plat::ModuleResources r;
+    plat::kernel::ModuleResources r;
     std::string error;
-    ASSERT_TRUE(plat::ParseResourceScript(kSample, kFiles, kFileCount, r, error)) << error;
+    ASSERT_TRUE(plat::kernel::ParseResourceScript(kSample, kFiles, kFileCount, r, error)) << error;
 
     EXPECT_EQ(r.strings.at(1000), "PWProtected");
     EXPECT_EQ(r.strings.at(1004), "Two\nlines\tand \"quotes\" and \"doubled\" \\ end");
     EXPECT_EQ(r.strings.at(1005), "hex id joined");
     EXPECT_EQ(r.strings.at(1006), "caf\xE9 and UTF-8 \xE9 and \x80");
-    ASSERT_EQ(r.bitmaps.count(plat::ResourceId::From("logo")), 1u);
-    EXPECT_EQ(r.bitmaps.at(plat::ResourceId::From("Logo")).size(), sizeof kBmp);
+    ASSERT_EQ(r.bitmaps.count(plat::kernel::ResourceId::From("logo")), 1u);
+    EXPECT_EQ(r.bitmaps.at(plat::kernel::ResourceId::From("Logo")).size(), sizeof kBmp);
 
-    const plat::DialogTemplate& prompt = r.dialogs.at(plat::ResourceId::From(MAKEINTRESOURCE(2001)));
+    const plat::kernel::DialogTemplate& prompt = r.dialogs.at(plat::kernel::ResourceId::From(MAKEINTRESOURCE(2001)));
     EXPECT_EQ(prompt.style, 0x80C800C0u);
     EXPECT_EQ(prompt.caption, "Prompt");
     EXPECT_EQ(prompt.fontName, "MS Sans Serif");
@@ -101,7 +101,7 @@ TEST(ResourceScript, ReadsTheSample) {
     EXPECT_EQ(prompt.items[3].className, "cpArrow");
     EXPECT_EQ(prompt.items[3].cx, 3);
 
-    const plat::DialogTemplate& about = r.dialogs.at(plat::ResourceId::From("ABOUT"));
+    const plat::kernel::DialogTemplate& about = r.dialogs.at(plat::kernel::ResourceId::From("ABOUT"));
     EXPECT_EQ(about.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION));
     EXPECT_EQ(about.x, -1);
     EXPECT_TRUE(about.fontName.empty());
@@ -151,9 +151,9 @@ TEST(ResourceScript, BrokenScriptsNameTheLine) {
         {"#define BAD WS_NOSUCH", "line 1: can't read the value of BAD"},
     };
     for (const Case& c : cases) {
-        plat::ModuleResources r;
+        plat::kernel::ModuleResources r;
         std::string error;
-        EXPECT_FALSE(plat::ParseResourceScript(c.script, kFiles, kFileCount, r, error)) << c.script;
+        EXPECT_FALSE(plat::kernel::ParseResourceScript(c.script, kFiles, kFileCount, r, error)) << c.script;
         EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error << "\nfor: " << c.script;
     }
 }
@@ -162,17 +162,17 @@ TEST(ResourceScript, SurvivesEveryPrefixAndByteFlipOfTheSample) {
     // Cheap stand-in for the fuzzer: cut or damage the sample anywhere.
     const std::string sample = kSample;
     for (size_t n = 0; n <= sample.size(); n += 3) {
-        plat::ModuleResources r;
+        plat::kernel::ModuleResources r;
         std::string error;
-        plat::ParseResourceScript(sample.substr(0, n), kFiles, kFileCount, r, error);
+        plat::kernel::ParseResourceScript(sample.substr(0, n), kFiles, kFileCount, r, error);
     }
     for (size_t i = 0; i < sample.size(); i += 5) {
         for (unsigned char b : {0x00, 0x22, 0x5C, 0xFF, 0x2F, 0x2A}) {
             std::string damaged = sample;
             damaged[i] = static_cast<char>(b);
-            plat::ModuleResources r;
+            plat::kernel::ModuleResources r;
             std::string error;
-            if (!plat::ParseResourceScript(damaged, kFiles, kFileCount, r, error)) {
+            if (!plat::kernel::ParseResourceScript(damaged, kFiles, kFileCount, r, error)) {
                 EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
             }
         }
@@ -188,22 +188,22 @@ TEST(ResourceScript, KnowsEveryStyleConstantOfTheInterface) {
     const std::regex define(R"(#define ((WS|WS_EX|DS|BS|SS|ES)_[A-Z0-9_]+)\s)");
     int seen = 0;
     for (auto it = std::sregex_iterator(header.begin(), header.end(), define); it != std::sregex_iterator(); ++it) {
-        EXPECT_TRUE(plat::ResourceConstant((*it)[1]).has_value()) << (*it)[1];
+        EXPECT_TRUE(plat::kernel::ResourceConstant((*it)[1]).has_value()) << (*it)[1];
         ++seen;
     }
     EXPECT_GT(seen, 50);
-    EXPECT_EQ(plat::ResourceConstant("WS_CHILD"), static_cast<DWORD>(WS_CHILD));
-    EXPECT_EQ(plat::ResourceConstant("WS_OVERLAPPEDWINDOW"), static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
-    EXPECT_FALSE(plat::ResourceConstant("WS_NOSUCH").has_value());
+    EXPECT_EQ(plat::kernel::ResourceConstant("WS_CHILD"), static_cast<DWORD>(WS_CHILD));
+    EXPECT_EQ(plat::kernel::ResourceConstant("WS_OVERLAPPEDWINDOW"), static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_FALSE(plat::kernel::ResourceConstant("WS_NOSUCH").has_value());
 }
 
 using ModuleResourcesTest = KernelTest;
 
 TEST_F(ModuleResourcesTest, LoadStringAndTemplatesOfAnInstance) {
     static const plat::ModuleImage image = {"SAMPLE", "sample", nullptr, kSample, kFiles, kFileCount, nullptr, 0};
-    const HINSTANCE instance = plat::RegisterModuleInstance(image);
+    const HINSTANCE instance = plat::kernel::RegisterModuleInstance(image);
     ASSERT_NE(instance, 0);
-    EXPECT_EQ(plat::ImageOf(instance), &image);
+    EXPECT_EQ(plat::kernel::ImageOf(instance), &image);
 
     char buffer[40];
     EXPECT_EQ(LoadString(instance, 1000, buffer, sizeof buffer), 11);
@@ -216,13 +216,13 @@ TEST_F(ModuleResourcesTest, LoadStringAndTemplatesOfAnInstance) {
     EXPECT_EQ(LoadString(0, 1000, buffer, sizeof buffer), 0);
     EXPECT_EQ(LoadString(instance, 1000, nullptr, 10), 0);
 
-    EXPECT_NE(plat::FindDialogTemplate(instance, MAKEINTRESOURCE(2001)), nullptr);
-    EXPECT_NE(plat::FindDialogTemplate(instance, "#2001"), nullptr);
-    EXPECT_NE(plat::FindDialogTemplate(instance, "about"), nullptr);
-    EXPECT_EQ(plat::FindDialogTemplate(instance, MAKEINTRESOURCE(2000)), nullptr);
-    EXPECT_NE(plat::FindBitmapResource(instance, "LoGo"), nullptr);
-    EXPECT_EQ(plat::FindBitmapResource(instance, "none"), nullptr);
-    EXPECT_EQ(plat::ResourcesOf(0), nullptr);
+    EXPECT_NE(plat::kernel::FindDialogTemplate(instance, MAKEINTRESOURCE(2001)), nullptr);
+    EXPECT_NE(plat::kernel::FindDialogTemplate(instance, "#2001"), nullptr);
+    EXPECT_NE(plat::kernel::FindDialogTemplate(instance, "about"), nullptr);
+    EXPECT_EQ(plat::kernel::FindDialogTemplate(instance, MAKEINTRESOURCE(2000)), nullptr);
+    EXPECT_NE(plat::kernel::FindBitmapResource(instance, "LoGo"), nullptr);
+    EXPECT_EQ(plat::kernel::FindBitmapResource(instance, "none"), nullptr);
+    EXPECT_EQ(plat::kernel::ResourcesOf(0), nullptr);
 }
 
 }  // namespace
@@ -247,11 +247,11 @@ TEST(ResourceScript, ReadsTheProgramsScript) {
     const plat::ModuleFile files[] = {{"vexal.bmp", vexal.data(), vexal.size()},
                                       {"torvlogo.bmp", logo.data(), logo.size()},
                                       {"resource.h", ids.data(), ids.size()}};
-    plat::ModuleResources r;
+    plat::kernel::ModuleResources r;
     std::string error;
-    ASSERT_TRUE(plat::ParseResourceScript(text.str(), files, 3, r, error)) << error;
+    ASSERT_TRUE(plat::kernel::ParseResourceScript(text.str(), files, 3, r, error)) << error;
     EXPECT_EQ(r.strings.at(1007), "Screen Saver.Tessaly");
-    EXPECT_EQ(r.dialogs.count(plat::ResourceId::From("About")), 1u);
+    EXPECT_EQ(r.dialogs.count(plat::kernel::ResourceId::From("About")), 1u);
 }
 
 }  // namespace

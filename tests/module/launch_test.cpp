@@ -103,9 +103,9 @@ TEST(SampleModule, NeverDrawsOverThePasswordPrompt) {
     HWND prompt = s.ActiveWindow();
     ASSERT_NE(prompt, SaverWindow);
     plat::Rect r, edit;
-    ASSERT_TRUE(plat::WindowScreenRects(prompt, &r, nullptr));
+    ASSERT_TRUE(plat::user::WindowScreenRects(prompt, &r, nullptr));
     // The password edit may show a caret of its own: only the rest is compared.
-    ASSERT_TRUE(plat::WindowScreenRects(s.FocusWindow(), &edit, nullptr));
+    ASSERT_TRUE(plat::user::WindowScreenRects(s.FocusWindow(), &edit, nullptr));
     auto crop = [&] {
         std::vector<uint32_t> out;
         for (int y = r.top; y < r.bottom; y++)
@@ -170,7 +170,7 @@ class EscapingModule : public ::testing::TestWithParam<Escape> {};
 TEST_P(EscapingModule, NothingItStartedOutlivesTheSaver) {
     const Escape& c = GetParam();
     modtest::PrivateRoot root(std::string(TESSALY_TEST_MODULES) + "/" + c.module + "/ssquil.ssv");
-    plat::AllowModuleNamespaces(c.namespaces);
+    plat::module::AllowModuleNamespaces(c.namespaces);
     {
         SaverRun run(root.dir, LockedIni(""));
         Session s(SaverImage(), run.options);
@@ -190,7 +190,7 @@ TEST_P(EscapingModule, NothingItStartedOutlivesTheSaver) {
         // Gone with the program's task already, before the session ends.
         EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }, 100));
     }
-    plat::AllowModuleNamespaces(true);
+    plat::module::AllowModuleNamespaces(true);
     EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }, 100));
     EXPECT_TRUE(Children().empty());
     modtest::KillLeftovers(root.module);

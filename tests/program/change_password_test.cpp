@@ -4,7 +4,7 @@
 
 using namespace progtest;
 using plat::Button;
-using plat::Fault;
+using plat::kernel::Fault;
 using plat::Session;
 
 namespace {
@@ -159,7 +159,7 @@ TEST(ChangePassword, AFailedWriteIsSaidAndKeepsTheDialogOpen) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith(""));
     HWND dlg = OpenChangePassword(s);
-    s.Call([] { plat::ArmFault(Fault::ProfileWrite, plat::FaultPlan{}); });
+    s.Call([] { plat::kernel::ArmFault(Fault::ProfileWrite, plat::kernel::FaultPlan{}); });
     Fill(s, "", "new", "new", false);
     HWND box = s.ActiveWindow();
     ASSERT_NE(box, dlg);
@@ -179,23 +179,23 @@ TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith(""));
     HWND dlg = OpenChangePassword(s);
-    int before = plat::FaultUses(Fault::WinHelp);
+    int before = plat::kernel::FaultUses(Fault::WinHelp);
     s.Key(VK_F1);
     EXPECT_NE(HelpStarted, 0);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 1);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 1);
     s.Key(VK_F1, plat::ShiftMod);
     s.Key(VK_F1, plat::CtrlMod);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 3);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 3);
     s.Key(VK_F1, plat::AltMod);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 3);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 3);
     // Auto-repeat: each key-down posts once more.
     s.KeyDown(VK_F1);
     s.KeyDown(VK_F1);
     s.KeyUp(VK_F1);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 5);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 5);
     // The help command asks for help as well.
     s.Call([&] { SendMessage(dlg, WM_COMMAND, ID_HELP_COMMAND, 0); });
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), before + 6);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 6);
 
     const std::string helpTitle = "Help - control.hlp";
     EXPECT_NE(s.WindowsJson().find(helpTitle), std::string::npos);
@@ -209,7 +209,7 @@ TEST(ChangePassword, HelpThatCannotStartIsSaidInABoxWithoutCaption) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith(""));
     HWND dlg = OpenChangePassword(s);
-    s.Call([] { plat::ArmFault(Fault::WinHelp, plat::FaultPlan{}); });
+    s.Call([] { plat::kernel::ArmFault(Fault::WinHelp, plat::kernel::FaultPlan{}); });
     s.Key(VK_F1);
     HWND box = s.ActiveWindow();
     ASSERT_NE(box, dlg);

@@ -4,7 +4,7 @@
 
 using namespace progtest;
 using plat::Button;
-using plat::Fault;
+using plat::kernel::Fault;
 using plat::Session;
 
 namespace {
@@ -189,7 +189,7 @@ TEST(HelpHook, F1DoesNothingInTheDialogsWithoutHelp) {
     HWND about = s.ActiveWindow();
     s.Key(VK_F1);
     EXPECT_EQ(s.ActiveWindow(), about);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), 0);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), 0);
     s.Key(VK_RETURN);
     s.Key(VK_ESCAPE);
     ASSERT_TRUE(s.RunUntilExit());
@@ -210,7 +210,7 @@ TEST(HelpHook, F1DoesNothingInThePasswordPromptAndNotice) {
     ASSERT_NE(notice, prompt);
     s.Key(VK_F1);
     EXPECT_EQ(s.ActiveWindow(), notice);
-    EXPECT_EQ(plat::FaultUses(Fault::WinHelp), 0);
+    EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), 0);
 }
 
 // The hook itself, as the system calls it from its modal loops, with a

@@ -66,15 +66,15 @@ inline plat::SessionOptions Options(const std::string& commandLine, int width = 
     return o;
 }
 
-inline void ArmAtStart(plat::Fault fault, int atUse = 1, int code = 0, bool every = false) {
+inline void ArmAtStart(plat::kernel::Fault fault, int atUse = 1, int code = 0, bool every = false) {
     auto previous = BeforeEntry();
     BeforeEntry() = [=](HINSTANCE instance) {
         if (previous) previous(instance);
-        plat::FaultPlan plan;
+        plat::kernel::FaultPlan plan;
         plan.atUse = atUse;
         plan.code = code;
         plan.every = every;
-        plat::ArmFault(fault, plan);
+        plat::kernel::ArmFault(fault, plan);
     };
 }
 

@@ -78,12 +78,12 @@ const std::vector<DialogRow>& Dialogs() {
     return rows;
 }
 
-const plat::ModuleResources& Resources() {
-    static plat::ModuleResources resources;
+const plat::kernel::ModuleResources& Resources() {
+    static plat::kernel::ModuleResources resources;
     static bool parsed = [] {
         const plat::ModuleImage& image = plat::ProgramImage();
         std::string error;
-        bool ok = plat::ParseResourceScript(image.resourceScript, image.files, image.fileCount, resources, error);
+        bool ok = plat::kernel::ParseResourceScript(image.resourceScript, image.files, image.fileCount, resources, error);
         EXPECT_TRUE(ok) << error;
         return ok;
     }();
@@ -91,19 +91,19 @@ const plat::ModuleResources& Resources() {
     return resources;
 }
 
-plat::ResourceId IdOf(const char* name) {
-    if (name[0] >= '0' && name[0] <= '9') return plat::ResourceId::From(MAKEINTRESOURCE(std::atoi(name)));
-    return plat::ResourceId::From(name);
+plat::kernel::ResourceId IdOf(const char* name) {
+    if (name[0] >= '0' && name[0] <= '9') return plat::kernel::ResourceId::From(MAKEINTRESOURCE(std::atoi(name)));
+    return plat::kernel::ResourceId::From(name);
 }
 
 TEST(Resources, EveryDialogTemplateIsAsDescribed) {
-    const plat::ModuleResources& r = Resources();
+    const plat::kernel::ModuleResources& r = Resources();
     EXPECT_EQ(r.dialogs.size(), Dialogs().size());
     for (const DialogRow& d : Dialogs()) {
         SCOPED_TRACE(d.name);
         auto found = r.dialogs.find(IdOf(d.name));
         ASSERT_NE(found, r.dialogs.end());
-        const plat::DialogTemplate& t = found->second;
+        const plat::kernel::DialogTemplate& t = found->second;
         EXPECT_EQ(t.style, d.style) << std::hex << t.style;
         EXPECT_EQ(t.exStyle, 0u);
         EXPECT_EQ((std::vector<INT>{t.x, t.y, t.cx, t.cy}), (std::vector<INT>{d.x, d.y, d.cx, d.cy}));
@@ -114,7 +114,7 @@ TEST(Resources, EveryDialogTemplateIsAsDescribed) {
         ASSERT_EQ(t.items.size(), d.items.size());
         for (size_t i = 0; i < d.items.size(); i++) {
             SCOPED_TRACE("control " + std::to_string(i));
-            const plat::DialogItemTemplate& item = t.items[i];
+            const plat::kernel::DialogItemTemplate& item = t.items[i];
             const ItemRow& want = d.items[i];
             EXPECT_EQ(item.id, want.id);
             EXPECT_EQ(item.className, want.className);
@@ -163,7 +163,7 @@ TEST(Resources, TheTwoLogosAreSixteenColourBitmaps) {
     struct LogoRow { const char* name; int width, height; };
     for (const LogoRow& logo : {LogoRow{"vexal", 72, 36}, LogoRow{"TorvLogo", 32, 32}}) {
         SCOPED_TRACE(logo.name);
-        auto found = Resources().bitmaps.find(plat::ResourceId::From(logo.name));
+        auto found = Resources().bitmaps.find(plat::kernel::ResourceId::From(logo.name));
         ASSERT_NE(found, Resources().bitmaps.end());
         const std::vector<unsigned char>& b = found->second;
         ASSERT_GE(b.size(), 14u + 40u + 64u);

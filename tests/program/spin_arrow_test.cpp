@@ -6,7 +6,7 @@
 
 using namespace progtest;
 using plat::Button;
-using plat::Fault;
+using plat::kernel::Fault;
 using plat::Session;
 
 namespace {
@@ -318,10 +318,10 @@ TEST(SpinArrow, PaintsTwoArrowsAndTheLineAndKeepsNoDrawingObject) {
     HWND shortControl = spin.Control(SHORT);
     int before = 0, after = 0;
     spin.s.Call([&] {
-        before = plat::LiveGdiObjects();
+        before = plat::gdi::LiveGdiObjects();
         InvalidateRect(shortControl, nullptr, TRUE);
         UpdateWindow(shortControl);
-        after = plat::LiveGdiObjects();
+        after = plat::gdi::LiveGdiObjects();
     });
     EXPECT_EQ(after, before);
     // 15 x 15 pixels: the logical space one to one.
@@ -337,7 +337,7 @@ TEST(SpinArrow, PaintsWithoutTheButtonFaceBrush) {
     Spin spin;
     HWND shortControl = spin.Control(SHORT);
     spin.s.Call([&] {
-        plat::ArmFault(Fault::CreateSolidBrush, plat::FaultPlan{});
+        plat::kernel::ArmFault(Fault::CreateSolidBrush, plat::kernel::FaultPlan{});
         InvalidateRect(shortControl, nullptr, TRUE);
         UpdateWindow(shortControl);
     });

@@ -3,7 +3,7 @@
 #include "program_test.h"
 
 using namespace progtest;
-using plat::Fault;
+using plat::kernel::Fault;
 using plat::Session;
 
 namespace {

@@ -5,7 +5,7 @@
 
 using namespace progtest;
 using plat::Button;
-using plat::Fault;
+using plat::kernel::Fault;
 using plat::Session;
 
 namespace {

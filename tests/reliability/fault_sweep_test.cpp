@@ -14,7 +14,7 @@ namespace {
 
 using namespace reliability;
 using plat::Button;
-using plat::Fault;
+using plat::kernel::Fault;
 
 constexpr const char* kPassword = "Secret";
 constexpr const char* kNewPassword = "Tessaly9";
@@ -145,13 +145,13 @@ TEST_P(FaultSweep, EveryFailureOfEveryUseEndsCleanly) {
     for (const std::string& l : Lines(cleanAfter)) allowed.insert(l);
 
     std::printf("%s, uses in a clean run:", mode.name);
-    for (int f = 0; f < kFaultKinds; ++f) std::printf(" %s %d", plat::FaultName(Fault(f)), clean.uses[f]);
+    for (int f = 0; f < kFaultKinds; ++f) std::printf(" %s %d", plat::kernel::FaultName(Fault(f)), clean.uses[f]);
     std::printf("\n");
     int injected = 0;
     for (int f = 0; f < kFaultKinds; ++f) {
         for (int use = 1; use <= clean.uses[f]; ++use) {
             const Fault fault = Fault(f);
-            const std::string where = std::string(plat::FaultName(fault)) + " use " + std::to_string(use);
+            const std::string where = std::string(plat::kernel::FaultName(fault)) + " use " + std::to_string(use);
             // A write can also fail once part of the new file is on disk.
             for (int code : fault == Fault::ProfileWrite ? std::vector<int>{0, 7} : std::vector<int>{0}) {
                 const std::string dir = MakeTempDir();

@@ -31,12 +31,12 @@
 
 namespace reliability {
 
-constexpr int kFaultKinds = static_cast<int>(plat::Fault::Count);
+constexpr int kFaultKinds = static_cast<int>(plat::kernel::Fault::Count);
 
 // What one run arms as the program starts: no fault, or one fault at one use.
 struct Arming {
     bool armed = false;
-    plat::Fault fault = plat::Fault::Count;
+    plat::kernel::Fault fault = plat::kernel::Fault::Count;
     int atUse = 1;
     int code = 0;
 };
@@ -53,13 +53,13 @@ inline std::array<int, kFaultKinds>& UsesAtEntry() {
 }
 
 inline INT PASCAL ArmedEntry(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show) {
-    for (int f = 0; f < kFaultKinds; ++f) UsesAtEntry()[f] = plat::FaultUses(plat::Fault(f));
+    for (int f = 0; f < kFaultKinds; ++f) UsesAtEntry()[f] = plat::kernel::FaultUses(plat::kernel::Fault(f));
     const Arming& a = CurrentArming();
     if (a.armed) {
-        plat::FaultPlan plan;
+        plat::kernel::FaultPlan plan;
         plan.atUse = a.atUse;
         plan.code = a.code;
-        plat::ArmFault(a.fault, plan);
+        plat::kernel::ArmFault(a.fault, plan);
     }
     return SaverMain(instance, previous, commandLine, show);
 }
@@ -130,8 +130,8 @@ inline Report RunIsolated(const std::string& commandLine, const std::string& win
             drive(s, problems);
             exited = s.Exited();
             exitCode = exited ? s.ExitCode() : -1;
-            if (exited) live = plat::LiveGdiObjects();
-            for (int f = 0; f < kFaultKinds; ++f) uses[f] = plat::FaultUses(plat::Fault(f)) - UsesAtEntry()[f];
+            if (exited) live = plat::gdi::LiveGdiObjects();
+            for (int f = 0; f < kFaultKinds; ++f) uses[f] = plat::kernel::FaultUses(plat::kernel::Fault(f)) - UsesAtEntry()[f];
         }
         std::string out = std::to_string(exited) + " " + std::to_string(exitCode) + " " + std::to_string(live);
         for (int u : uses) out += " " + std::to_string(u);

@@ -195,8 +195,8 @@ TEST(SettingsConcurrency, AnotherWriterAtTheSameTimeLosesNothing) {
         }
         dialogs.push_back(pid);
     }
-    plat::ResetSystem();
-    plat::SetWindowsDirectory(dir);
+    plat::kernel::ResetSystem();
+    plat::kernel::SetWindowsDirectory(dir);
     for (int k = 0; k < kOtherKeys; ++k) {
         const std::string key = "Key" + std::to_string(k);
         EXPECT_TRUE(WritePrivateProfileString("Other Saver", key.c_str(), "v", "control.ini"));

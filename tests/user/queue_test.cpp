@@ -137,7 +137,7 @@ TEST(Queue, RegisteredMessagesOneNameOneNumber) {
         a = RegisterWindowMessage("Screen Saver.Tessaly");
         b = RegisterWindowMessage("SCREEN SAVER.TESSALY");
         c = RegisterWindowMessage("another");
-        plat::ArmFault(plat::Fault::RegisterWindowMessage, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::RegisterWindowMessage, plat::kernel::FaultPlan{});
         failed = RegisterWindowMessage("third");
         return 0;
     };

@@ -66,7 +66,7 @@ TEST(Timer, ACallbackTimerCallsItsProcedureAndWindowlessTimersGetTheirOwnIds) {
         FARPROC proc = MakeProcInstance(OnTimer, instance);
         first = SetTimer(0, 0, 40, proc);
         second = SetTimer(0, 0, 1000, 0);
-        plat::ArmFault(plat::Fault::SetTimer, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::SetTimer, plat::kernel::FaultPlan{});
         failed = SetTimer(0, 0, 10, 0);
         return std::nullopt;
     };

@@ -64,9 +64,9 @@ TEST(Window, InjectedFailuresOfClassAndWindow) {
         wc.lpfnWndProc = ProbeProc;
         wc.hInstance = instance;
         wc.lpszClassName = "Another";
-        plat::ArmFault(plat::Fault::RegisterClass, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::RegisterClass, plat::kernel::FaultPlan{});
         atom = RegisterClass(&wc);
-        plat::ArmFault(plat::Fault::CreateWindowEx, plat::FaultPlan{});
+        plat::kernel::ArmFault(plat::kernel::Fault::CreateWindowEx, plat::kernel::FaultPlan{});
         hwnd = MakeWindow();
         return 0;
     };
@@ -145,8 +145,8 @@ TEST(Window, TopmostBandAndOwnedWindowsAboveTheirOwner) {
     EXPECT_EQ(first, dialog);
     EXPECT_EQ(desktopChild, dialog) << "the desktop's first child is the top of the z-order";
     // Nothing of the normal window shows; the dialog shows whole.
-    EXPECT_TRUE(plat::VisibleRects(normal, true).empty());
-    auto shown = plat::VisibleRects(dialog, false);
+    EXPECT_TRUE(plat::user::VisibleRects(normal, true).empty());
+    auto shown = plat::user::VisibleRects(dialog, false);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].width(), 100);
 }
@@ -161,7 +161,7 @@ TEST(Window, ChildrenClipToTheParentAndHidingUncoversWhatIsBelow) {
     };
     Session s(Image(), Options());
     s.Start();
-    auto childRects = plat::VisibleRects(child, true);
+    auto childRects = plat::user::VisibleRects(child, true);
     ASSERT_EQ(childRects.size(), 1u);
     EXPECT_EQ(childRects[0].right, 300) << "a child shows only inside its parent's client area";
     EXPECT_EQ(childRects[0].bottom, 300);
@@ -255,7 +255,7 @@ class Frame : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(Frame, ClientAreaFollowsTheStyle) {
     const FrameCase& c = GetParam();
-    plat::Rect client = plat::ClientRectForStyle(c.style, c.exStyle, plat::Rect{0, 0, 100, 100});
+    plat::Rect client = plat::user::ClientRectForStyle(c.style, c.exStyle, plat::Rect{0, 0, 100, 100});
     EXPECT_EQ(client.left, c.left);
     EXPECT_EQ(client.top, c.top);
     EXPECT_EQ(100 - client.right, c.left);
@@ -290,7 +290,7 @@ TEST(Window, TheUncoveredDesktopIsPaintedOutsideTheProgramsTurn) {
     COLORREF read = 0;
     s.Call([&] {
         ShowWindow(cover, SW_HIDE);
-        duringTurn = plat::TheScreen().surface.at(10, 10);
+        duringTurn = plat::gdi::TheScreen().surface.at(10, 10);
         desktop = plat::PixelFromColorRef(GetSysColor(COLOR_BACKGROUND));
         HDC screen = GetDC(0);
         read = GetPixel(screen, 600, 400);    // a read sees the screen as it is meant to be

@@ -5,7 +5,7 @@
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 constexpr int kBoxSize = 12;         // check box and radio button mark, pixels
@@ -66,7 +66,7 @@ void PaintPushButton(HWND hwnd, HDC hdc, const ButtonState& b, const RECT& rc) {
         FillSolid(hdc, w - 2, 1, w - 1, h - 1, COLOR_WINDOWFRAME);
         InflateRect(&face, -1, -1);
     }
-    FillRect(hdc, &face, SysColorBrush(COLOR_BTNFACE));
+    FillRect(hdc, &face, gdi::SysColorBrush(COLOR_BTNFACE));
     int shift = 0;
     if (b.pressed) {
         FillSolid(hdc, face.left, face.top, face.right, face.top + 1, COLOR_BTNSHADOW);
@@ -91,12 +91,12 @@ void PaintCheckMark(HDC hdc, int x, int y, const ButtonState& b, bool radio) {
     RECT box{INT(x), INT(y), INT(x + kBoxSize), INT(y + kBoxSize)};
     COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
     if (!radio) {
-        FillRect(hdc, &box, SysColorBrush(b.checked == 2 ? COLOR_BTNFACE : COLOR_WINDOW));
-        FrameRect(hdc, &box, SysColorBrush(COLOR_WINDOWFRAME));
+        FillRect(hdc, &box, gdi::SysColorBrush(b.checked == 2 ? COLOR_BTNFACE : COLOR_WINDOW));
+        FrameRect(hdc, &box, gdi::SysColorBrush(COLOR_WINDOWFRAME));
         if (b.pressed) {
             RECT inner = box;
             InflateRect(&inner, -1, -1);
-            FrameRect(hdc, &inner, SysColorBrush(COLOR_WINDOWFRAME));
+            FrameRect(hdc, &inner, gdi::SysColorBrush(COLOR_WINDOWFRAME));
         }
         if (b.checked == 1) {
             for (int i = 2; i < kBoxSize - 2; ++i) {   // an X from corner to corner
@@ -348,4 +348,4 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

@@ -3,7 +3,7 @@
 // (instance 0), registered the first time a session needs them.
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 struct ClassSpec {
@@ -42,4 +42,4 @@ bool EnsureClasses() {
     return ok;
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

@@ -7,7 +7,7 @@
 #include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 
 HBRUSH ControlColors(HWND control, HDC hdc, WORD kind) {
     // The defaults the parent may change: black text on the window colour.
@@ -16,7 +16,7 @@ HBRUSH ControlColors(HWND control, HDC hdc, WORD kind) {
     HWND parent = GetParent(control);
     HBRUSH brush = 0;
     if (parent) brush = HBRUSH(SendMessage(parent, WM_CTLCOLOR, WPARAM(hdc), MAKELONG(control, kind)));
-    if (!brush) brush = SysColorBrush(COLOR_WINDOW);
+    if (!brush) brush = gdi::SysColorBrush(COLOR_WINDOW);
     return brush;
 }
 
@@ -112,4 +112,4 @@ HFONT SelectControlFont(HWND hwnd, HDC hdc) {
     return HFONT(SelectObject(hdc, font));
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

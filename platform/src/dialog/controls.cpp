@@ -4,10 +4,10 @@
 #include "../user/trace.h"
 #include "dialog_internal.h"
 
-namespace plat {
+namespace plat::dialog {
 namespace {
 // The trace hides what is typed into an edit that shows '*'.
-const bool g_tracesHidePasswords = (trace::SetPasswordQuery(dlg::EditIsPassword), true);
+const bool g_tracesHidePasswords = (user::trace::SetPasswordQuery(dialog::EditIsPassword), true);
 }  // namespace
 
 bool DescribeControl(HWND hwnd, ControlDescription* out) {
@@ -15,17 +15,17 @@ bool DescribeControl(HWND hwnd, ControlDescription* out) {
     *out = ControlDescription{};
     int checked = 0;
     bool isDefault = false;
-    if (dlg::ButtonInfo(hwnd, &checked, &isDefault)) {
+    if (dialog::ButtonInfo(hwnd, &checked, &isDefault)) {
         out->isButton = true;
         out->checked = checked;
         out->isDefault = isDefault;
         return true;
     }
-    if (dlg::EditIsPassword(hwnd)) {
+    if (dialog::EditIsPassword(hwnd)) {
         out->isPassword = true;
         return true;
     }
     return false;
 }
 
-}  // namespace plat
+}  // namespace plat::dialog

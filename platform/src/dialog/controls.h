@@ -3,7 +3,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::dialog {
 
 // What the `windows` dump and the trace show of a control beyond its window.
 struct ControlDescription {
@@ -14,4 +14,4 @@ struct ControlDescription {
 };
 bool DescribeControl(HWND hwnd, ControlDescription* out);
 
-}  // namespace plat
+}  // namespace plat::dialog

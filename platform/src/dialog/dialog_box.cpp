@@ -17,7 +17,7 @@
 #include "../internal/surface.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 // Pixels of the system font's dialog base units, when GDI has none to give.
@@ -37,7 +37,7 @@ void ResetDialogs() {
     Dialogs().clear();
     g_pending.reset();
 }
-ResetHook g_reset(ResetDialogs);
+kernel::ResetHook g_reset(ResetDialogs);
 
 INT MulDivRound(int value, int numerator, int denominator) {
     long long v = (long long)value * numerator;
@@ -56,7 +56,7 @@ SIZE SystemBaseUnits() {
 // right and bottom insets.
 RECT FrameInsets(DWORD style, DWORD exStyle) {
     Rect window{0, 0, kFrameProbeSize, kFrameProbeSize};
-    Rect client = ClientRectForStyle(style, exStyle, window);
+    Rect client = user::ClientRectForStyle(style, exStyle, window);
     return RECT{INT(client.left), INT(client.top), INT(kFrameProbeSize - client.right),
                 INT(kFrameProbeSize - client.bottom)};
 }
@@ -91,7 +91,7 @@ DialogState* FindDialog(HWND hwnd) {
 DialogState* AdoptPendingDialog(HWND hwnd) {
     if (!g_pending || !hwnd) return nullptr;
     g_pending->hwnd = hwnd;
-    MarkDialogWindow(hwnd);
+    user::MarkDialogWindow(hwnd);
     DialogState* s = g_pending.get();
     Dialogs()[hwnd] = std::move(g_pending);
     return s;
@@ -115,23 +115,23 @@ DialogState* DialogOf(HWND hwnd) {
 }
 
 DLGPROC DialogProcOf(FARPROC proc) {
-    const ProcInfo* info = LookupProc(proc);
-    if (!info || (info->kind != ProcKind::Dialog && info->kind != ProcKind::Export)) return nullptr;
+    const kernel::ProcInfo* info = kernel::LookupProc(proc);
+    if (!info || (info->kind != kernel::ProcKind::Dialog && info->kind != kernel::ProcKind::Export)) return nullptr;
     return reinterpret_cast<DLGPROC>(info->target);
 }
 
-HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc, LPARAM init,
+HWND CreateDialogFrom(const kernel::DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc, LPARAM init,
                       bool pixels, bool modal, DLGPROC hostProc) {
     if (!EnsureClasses()) return 0;
     if (owner && !IsWindow(owner)) owner = 0;
-    if (owner) owner = TopLevelOf(owner);
+    if (owner) owner = user::TopLevelOf(owner);
 
     auto state = std::make_unique<DialogState>();
     state->proc = proc;
     state->hostProc = hostProc;
     state->modal = modal;
-    if ((t.style & DS_SETFONT) && !t.fontName.empty()) state->font = FontFor(t.fontName.c_str(), t.pointSize);
-    state->baseUnits = state->font ? FontBaseUnits(state->font) : SystemBaseUnits();
+    if ((t.style & DS_SETFONT) && !t.fontName.empty()) state->font = gdi::FontFor(t.fontName.c_str(), t.pointSize);
+    state->baseUnits = state->font ? gdi::FontBaseUnits(state->font) : SystemBaseUnits();
     if (state->baseUnits.cx <= 0 || state->baseUnits.cy <= 0) state->baseUnits = kFallbackBaseUnits;
     SIZE bu = pixels ? SIZE{4, 8} : state->baseUnits;
 
@@ -163,7 +163,7 @@ HWND CreateDialogFrom(const DialogTemplate& t, HINSTANCE instance, HWND owner, F
     }
     if (s->font) SendMessage(hwnd, WM_SETFONT, WPARAM(s->font), 0);
 
-    for (const DialogItemTemplate& item : t.items) {
+    for (const kernel::DialogItemTemplate& item : t.items) {
         DWORD itemStyle = item.style | WS_CHILD;
         bool icon = IsClassName(item.className, kStaticClass) && (item.style & 0x0F) == SS_ICON;
         const char* text = (icon && item.iconByNumber) ? "" : item.text.c_str();
@@ -235,7 +235,7 @@ INT RunModalLoop(HWND hwnd, HWND owner) {
             PostQuitMessage(INT(msg.wParam));    // the program's own loop must see it too
             break;
         }
-        if (CallMessageFilter(&msg, MSGF_DIALOGBOX)) continue;
+        if (user::CallMessageFilter(&msg, MSGF_DIALOGBOX)) continue;
         if (!IsDialogMessage(hwnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -264,9 +264,9 @@ static bool SameRect(const Rect& a, const Rect& b) {
 void SaveBitsUnder(HWND hwnd) {
     DialogState* s = FindDialog(hwnd);
     Rect window;
-    if (!s || !WindowScreenRects(hwnd, &window, nullptr)) return;
-    FlushDesktopPaint();
-    const Surface& screen = TheScreen().surface;
+    if (!s || !user::WindowScreenRects(hwnd, &window, nullptr)) return;
+    user::FlushDesktopPaint();
+    const Surface& screen = gdi::TheScreen().surface;
     Rect r = window.intersect(screen.bounds());
     s->savedPixels.clear();
     s->savedWindow = window;
@@ -280,9 +280,9 @@ void SaveBitsUnder(HWND hwnd) {
 void RestoreBitsUnder(HWND hwnd) {
     DialogState* s = FindDialog(hwnd);
     Rect window;
-    if (!s || s->savedPixels.empty() || !WindowScreenRects(hwnd, &window, nullptr)) return;
+    if (!s || s->savedPixels.empty() || !user::WindowScreenRects(hwnd, &window, nullptr)) return;
     // A dialog that moved while it showed has the bits of another place.
-    Surface& screen = TheScreen().surface;
+    Surface& screen = gdi::TheScreen().surface;
     const Rect& r = s->savedRect;
     if (!SameRect(window, s->savedWindow) || !SameRect(r, r.intersect(screen.bounds())) ||
         size_t(r.width()) * size_t(r.height()) != s->savedPixels.size())
@@ -290,7 +290,7 @@ void RestoreBitsUnder(HWND hwnd) {
     const uint32_t* from = s->savedPixels.data();
     for (int y = r.top; y < r.bottom; ++y, from += r.width())
         std::copy(from, from + r.width(), screen.row(y) + r.left);
-    TheScreen().AddDamage(r);
+    gdi::TheScreen().AddDamage(r);
     s->savedPixels.clear();
 }
 
@@ -303,16 +303,16 @@ bool IsClassName(const std::string& name, const char* className) {
     return lstrcmpi(name.c_str(), className) == 0;
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 INT DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc, LPARAM init) {
-    if (plat::ShouldFail(plat::Fault::DialogBox)) return -1;
-    const plat::DialogTemplate* t = plat::FindDialogTemplate(instance, templateName);
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::DialogBox)) return -1;
+    const plat::kernel::DialogTemplate* t = plat::kernel::FindDialogTemplate(instance, templateName);
     if (!t) return -1;
     if (owner && !IsWindow(owner)) owner = 0;
-    HWND top = owner ? plat::TopLevelOf(owner) : 0;
+    HWND top = owner ? plat::user::TopLevelOf(owner) : 0;
     HWND hwnd = CreateDialogFrom(*t, instance, top, dialogProc, init, false, true);
     if (!hwnd) return -1;
     return RunModalLoop(hwnd, top);
@@ -323,7 +323,7 @@ INT DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialo
 }
 
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
-    const plat::DialogTemplate* t = plat::FindDialogTemplate(instance, templateName);
+    const plat::kernel::DialogTemplate* t = plat::kernel::FindDialogTemplate(instance, templateName);
     if (!t) return 0;
     return CreateDialogFrom(*t, instance, owner, dialogProc, 0, false, false);
 }

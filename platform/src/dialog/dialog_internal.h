@@ -11,11 +11,11 @@
 #include "../user/layout.h"
 #include "../user/system_draw.h"
 
-namespace plat {
+namespace plat::kernel {
 struct DialogTemplate;
 }
 
-namespace plat::dlg {
+namespace plat::dialog {
 
 // The system's drawing, which the controls share with the frames and menus.
 using user::DrawBevel;
@@ -70,7 +70,7 @@ void SaveBitsUnder(HWND dialog);
 void RestoreBitsUnder(HWND dialog);
 
 // Creates a dialog from a template (in dialog units, or pixels); 0 on failure.
-HWND CreateDialogFrom(const ::plat::DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc,
+HWND CreateDialogFrom(const ::plat::kernel::DialogTemplate& t, HINSTANCE instance, HWND owner, FARPROC proc,
                       LPARAM init, bool pixels, bool modal, DLGPROC hostProc = nullptr);
 DialogState* AdoptPendingDialog(HWND hwnd);
 SIZE DialogBaseUnitsOf(HWND hwnd);
@@ -131,4 +131,4 @@ HFONT SelectControlFont(HWND hwnd, HDC hdc);
 // --- icons (icons.cpp) -----------------------------------------------------
 bool IconSize(HICON icon, SIZE* size);
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

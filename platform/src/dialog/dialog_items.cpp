@@ -4,7 +4,7 @@
 
 #include "dialog_internal.h"
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 HWND GetDlgItem(HWND dialog, INT id) {
     if (!dialog || !IsWindow(dialog)) return 0;

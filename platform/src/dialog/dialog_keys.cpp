@@ -6,7 +6,7 @@
 
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
@@ -115,9 +115,9 @@ void PressDefault(HWND dialog) {
     SendMessage(dialog, WM_COMMAND, id, MAKELONG(button, BN_CLICKED));
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     std::vector<HWND> list = DialogChildren(dialog);

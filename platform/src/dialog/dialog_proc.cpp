@@ -5,7 +5,7 @@
 #include "../user/system_menu.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 // Messages whose answer is the dialog procedure's own result rather than
@@ -35,7 +35,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_ERASEBKGND: {
         HDC hdc = HDC(wParam);
         HBRUSH brush = HBRUSH(SendMessage(hwnd, WM_CTLCOLOR, wParam, MAKELONG(hwnd, kCtlColorDialog)));
-        if (!brush) brush = SysColorBrush(COLOR_WINDOW);
+        if (!brush) brush = gdi::SysColorBrush(COLOR_WINDOW);
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(hdc, &r, brush);
@@ -44,7 +44,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_CTLCOLOR:
         SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
-        return LRESULT(SysColorBrush(COLOR_WINDOW));
+        return LRESULT(gdi::SysColorBrush(COLOR_WINDOW));
     case WM_CLOSE: {
         // Closing a dialog is its Cancel: the dialog decides what that does.
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);
@@ -56,7 +56,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
         return 0;
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE && !SysCommandEnabled(hwnd, SC_CLOSE)) return 0;
+        if ((wParam & 0xFFF0) == SC_CLOSE && !user::SysCommandEnabled(hwnd, SC_CLOSE)) return 0;
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NEXTDLGCTL: {
         HWND target = LOWORD(lParam) ? HWND(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
@@ -122,4 +122,4 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefaultHandling(hwnd, msg, wParam, lParam, s);
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

@@ -10,7 +10,7 @@
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 constexpr UINT kDefaultLimit = 30000;
@@ -344,4 +344,4 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

@@ -6,7 +6,7 @@
 
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 constexpr int kIconSize = 32;
@@ -121,9 +121,9 @@ bool IconSize(HICON icon, SIZE* size) {
     return true;
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     // Modules carry no icon resources here: only the system's own icons load.

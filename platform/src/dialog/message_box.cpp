@@ -9,7 +9,7 @@
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 constexpr int kMargin = 16;            // around the icon and the text
@@ -109,13 +109,13 @@ SIZE MeasureText(const std::string& text, int maxWidth) {
 }
 
 }  // namespace
-}  // namespace plat::dlg
+}  // namespace plat::dialog
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !IsWindow(owner)) owner = 0;
-    HWND top = owner ? plat::TopLevelOf(owner) : 0;
+    HWND top = owner ? plat::user::TopLevelOf(owner) : 0;
     std::string body = text ? text : "";
     int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     int maxText = std::max(120, screenW * 5 / 8);
@@ -136,13 +136,13 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int buttonsTop = kMargin + contentH + kButtonGap;
     int clientH = buttonsTop + kButtonHeight + kMargin;
 
-    plat::DialogTemplate t;
+    plat::kernel::DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_ABSALIGN;
     t.cx = INT(clientW);
     t.cy = INT(clientH);
     t.caption = title;
     if (icon) {
-        plat::DialogItemTemplate item;
+        plat::kernel::DialogItemTemplate item;
         item.id = kIconId;
         item.className = kStaticClass;
         item.style = WS_CHILD | WS_VISIBLE | SS_ICON;
@@ -153,7 +153,7 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         item.iconNumber = icon;
         t.items.push_back(item);
     }
-    plat::DialogItemTemplate label;
+    plat::kernel::DialogItemTemplate label;
     label.id = kTextId;
     label.className = kStaticClass;
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
@@ -165,7 +165,7 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     t.items.push_back(label);
     int bx = (clientW - buttonsW) / 2;
     for (size_t i = 0; i < set.ids.size(); ++i) {
-        plat::DialogItemTemplate b;
+        plat::kernel::DialogItemTemplate b;
         b.id = WORD(set.ids[i]);
         b.className = kButtonClass;
         b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |

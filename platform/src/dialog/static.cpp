@@ -5,7 +5,7 @@
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 struct StaticState {
@@ -46,12 +46,12 @@ void Paint(HWND hwnd, StaticState& st) {
         FillRect(hdc, &rc, ControlColors(hwnd, hdc, kCtlColorStatic));
         if (st.icon) DrawIcon(hdc, 0, 0, st.icon);
         break;
-    case SS_BLACKRECT: FillRect(hdc, &rc, SysColorBrush(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYRECT: FillRect(hdc, &rc, SysColorBrush(COLOR_BTNSHADOW)); break;
-    case SS_WHITERECT: FillRect(hdc, &rc, SysColorBrush(COLOR_WINDOW)); break;
-    case SS_BLACKFRAME: FrameRect(hdc, &rc, SysColorBrush(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYFRAME: FrameRect(hdc, &rc, SysColorBrush(COLOR_BTNSHADOW)); break;
-    case SS_WHITEFRAME: FrameRect(hdc, &rc, SysColorBrush(COLOR_WINDOW)); break;
+    case SS_BLACKRECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYRECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_BTNSHADOW)); break;
+    case SS_WHITERECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOW)); break;
+    case SS_BLACKFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_BTNSHADOW)); break;
+    case SS_WHITEFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOW)); break;
     default: {
         HBRUSH background = ControlColors(hwnd, hdc, kCtlColorStatic);
         FillRect(hdc, &rc, background);
@@ -115,4 +115,4 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
 }
 
-}  // namespace plat::dlg
+}  // namespace plat::dialog

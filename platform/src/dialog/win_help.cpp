@@ -10,7 +10,7 @@
 #include "../gdi/system_objects.h"
 #include "dialog_internal.h"
 
-namespace plat::dlg {
+namespace plat::dialog {
 namespace {
 
 constexpr const char* kHelpClass = "TessalyHelp";
@@ -24,7 +24,7 @@ void ResetHelp() {
     g_helpWindow = 0;
     g_helpFile.clear();
 }
-ResetHook g_reset(ResetHelp);
+kernel::ResetHook g_reset(ResetHelp);
 
 // Only the file's own name counts: help files live in the Windows
 // directory, and a path in the request must not reach outside it.
@@ -35,7 +35,7 @@ std::string BaseName(const std::string& path) {
 
 bool FoundInWindowsDirectory(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
-    std::string dir = WindowsDirectory();
+    std::string dir = kernel::WindowsDirectory();
     std::string path = dir.empty() ? name : dir + "/" + name;
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
@@ -60,7 +60,7 @@ LRESULT CALLBACK HelpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLOR:
         SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
-        return LRESULT(SysColorBrush(COLOR_WINDOW));
+        return LRESULT(gdi::SysColorBrush(COLOR_WINDOW));
     case WM_DESTROY:
         if (hwnd == g_helpWindow) g_helpWindow = 0;
         return 0;
@@ -134,13 +134,13 @@ bool ShowHelp(const std::string& file, UINT command, DWORD data) {
 }
 
 }  // namespace
-}  // namespace plat::dlg
+}  // namespace plat::dialog
 
-using namespace plat::dlg;
+using namespace plat::dialog;
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
     // Every request is a use of the help engine, the quit request too.
-    if (plat::ShouldFail(plat::Fault::WinHelp)) return FALSE;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::WinHelp)) return FALSE;
     if (command == HELP_QUIT) {
         if (g_helpWindow && IsWindow(g_helpWindow)) DestroyWindow(g_helpWindow);
         g_helpWindow = 0;

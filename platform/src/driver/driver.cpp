@@ -27,8 +27,8 @@ constexpr int kSettleRounds = 1000;
 
 // Lets started modules do what is due now; true when one posted to the program.
 bool ServiceModules() {
-    if (!AnyModuleRunning()) return false;
-    return PumpModules(clock::Now());
+    if (!module::AnyModuleRunning()) return false;
+    return module::PumpModules(user::clock::Now());
 }
 
 // The program's turn, when it has something to do.  A program waiting for a
@@ -37,19 +37,19 @@ bool ServiceModules() {
 // A polling program runs at every turn.  Input and a driver's calls run in
 // the program's task through task::RunInProgram, which always resumes it.
 void ResumeProgram() {
-    if (task::LastWait() != task::Wait::Idle || user::MessageReady()) {
-        task::Resume();
+    if (user::task::LastWait() != user::task::Wait::Idle || user::MessageReady()) {
+        user::task::Resume();
         return;
     }
     // What the driver uncovered meanwhile is painted all the same, as a
     // turn of the program would have it.
-    FlushDesktopPaint();
+    user::FlushDesktopPaint();
 }
 
 // The earliest time something is due: a timer or a module's wake.
 std::optional<uint32_t> NextEvent() {
     auto due = user::NextTimerDue(0, 0, 0);
-    auto wake = AnyModuleRunning() ? NextModuleWake(clock::Now()) : std::nullopt;
+    auto wake = module::AnyModuleRunning() ? module::NextModuleWake(user::clock::Now()) : std::nullopt;
     if (!due) return wake;
     if (!wake) return due;
     return std::min(*due, *wake);
@@ -70,14 +70,14 @@ public:
     // (user::FollowScreenCover); and here too, once the program has run,
     // for the end of a run whose windows went without a change of layout.
     void FollowCover() {
-        if (b_) b_->Cover(!task::Exited() && user::ProgramCoversScreen());
+        if (b_) b_->Cover(!user::task::Exited() && user::ProgramCoversScreen());
     }
 
     // A polling program is presented at the frame rate, not at every turn;
     // a millisecond early still counts as a frame, so that frames paced by
     // a millisecond clock are each shown, not every other one held back.
     void Present(bool polling) {
-        Screen& screen = TheScreen();
+        gdi::Screen& screen = gdi::TheScreen();
         auto now = std::chrono::steady_clock::now();
         if (!b_ || !screen.HasDamage()) return;
         if (polling && now - lastPresent_ < std::chrono::milliseconds(kFrameMs - 1)) return;
@@ -90,14 +90,14 @@ public:
     bool WaitAndDeliver(int timeoutMs) {
         // A module at work may post at any moment, which the host's wait
         // can't see; damage left over is presented soon.
-        if (ModulesBusy() && timeoutMs != 0) timeoutMs = 1;
-        if (TheScreen().HasDamage() && (timeoutMs < 0 || timeoutMs > kFrameMs)) timeoutMs = kFrameMs;
+        if (module::ModulesBusy() && timeoutMs != 0) timeoutMs = 1;
+        if (gdi::TheScreen().HasDamage() && (timeoutMs < 0 || timeoutMs > kFrameMs)) timeoutMs = kFrameMs;
         events_.clear();
         if (!b_->PollInput(events_, timeoutMs)) return false;
         for (const InputEvent& e : events_) {
             Deliver(e);
             FollowCover();
-            if (task::Exited()) break;
+            if (user::task::Exited()) break;
         }
         return true;
     }
@@ -120,16 +120,16 @@ public:
 
     void BeforeTurn(uint32_t now) {
         uint32_t limit = deadline_;
-        if (AnyModuleRunning())
-            if (auto wake = NextModuleWake(now); wake && *wake < limit) limit = *wake;
-        clock::AllowUntil(std::max(limit, now));
+        if (module::AnyModuleRunning())
+            if (auto wake = module::NextModuleWake(now); wake && *wake < limit) limit = *wake;
+        user::clock::AllowUntil(std::max(limit, now));
     }
 
     Step AfterTurn(uint32_t turnStart, bool polling, bool stopWhenIdle) {
         if (polling) {
             // A polling program: time passes with it.
-            if (clock::Now() == turnStart) clock::Advance(1);
-            return clock::Now() >= deadline_ ? Step::Stop : Step::Next;
+            if (user::clock::Now() == turnStart) user::clock::Advance(1);
+            return user::clock::Now() >= deadline_ ? Step::Stop : Step::Next;
         }
         if (stopWhenIdle && IdleWithoutTimer()) {
             idleStop_ = true;    // the clock stays where the program left it
@@ -137,16 +137,16 @@ public:
         }
         auto next = NextEvent();
         if (!next || *next > deadline_) return Step::Stop;
-        clock::AdvanceTo(*next);
+        user::clock::AdvanceTo(*next);
         return Step::Next;
     }
 
     void Finish() {
         if (!idleStop_) {
-            if (!task::Exited()) clock::AdvanceTo(deadline_);
+            if (!user::task::Exited()) user::clock::AdvanceTo(deadline_);
             ServiceModules();
         }
-        clock::AllowUntil(clock::Now());
+        user::clock::AllowUntil(user::clock::Now());
     }
 
 private:
@@ -163,7 +163,7 @@ public:
     void BeforeTurn(uint32_t) {}
 
     Step AfterTurn(bool polling, bool stopWhenIdle, Display& display) {
-        uint32_t now = clock::Now();
+        uint32_t now = user::clock::Now();
         if (deadline_ && now >= *deadline_) return Step::Stop;
         // What the user did goes before what a module asks: a key or a click
         // waits behind a module's requests for one moment of them at most.
@@ -179,7 +179,7 @@ public:
         if (display) {
             display.WaitAndDeliver(timeout);
         } else if (timeout > 0) {
-            if (AnyModuleRunning()) WaitForModules(timeout);
+            if (module::AnyModuleRunning()) module::WaitForModules(timeout);
             else std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
         }
         return Step::Next;
@@ -195,13 +195,13 @@ private:
 template <class Clock>
 void Loop(Clock& clockPolicy, const RunLimits& limits, Display& display) {
     for (;;) {
-        uint32_t turnStart = clock::Now();
+        uint32_t turnStart = user::clock::Now();
         ServiceModules();
         clockPolicy.BeforeTurn(turnStart);
         ResumeProgram();
         display.FollowCover();
-        if (task::Exited() || display.Ended()) break;
-        bool polling = task::LastWait() == task::Wait::Polling;
+        if (user::task::Exited() || display.Ended()) break;
+        bool polling = user::task::LastWait() == user::task::Wait::Polling;
         display.Present(polling);
         Step step;
         if constexpr (std::is_same_v<Clock, VirtualClock>)
@@ -241,13 +241,13 @@ void ApplyInput(const InputEvent& e) {
 }  // namespace
 
 bool IdleWithoutTimer() {
-    if (task::LastWait() != task::Wait::Idle || user::NextTimerDue(0, 0, 0).has_value()) return false;
-    return !ModulesBusy() && !NextModuleWake(clock::Now()).has_value();
+    if (user::task::LastWait() != user::task::Wait::Idle || user::NextTimerDue(0, 0, 0).has_value()) return false;
+    return !module::ModulesBusy() && !module::NextModuleWake(user::clock::Now()).has_value();
 }
 
 void Run(const RunLimits& limits) {
     Display display(limits.display);
-    if (clock::IsReal()) {
+    if (user::clock::IsReal()) {
         RealClock real(limits.deadline);
         Loop(real, limits, display);
     } else {
@@ -260,15 +260,15 @@ void Settle() {
     for (int rounds = 0; rounds < kSettleRounds; ++rounds) {
         ServiceModules();
         ResumeProgram();
-        if (task::Exited()) return;
+        if (user::task::Exited()) return;
         if (!ServiceModules()) return;
     }
 }
 
 void RunInProgram(const std::function<void()>& f) {
-    clock::AllowUntil(clock::Now());
+    user::clock::AllowUntil(user::clock::Now());
     ServiceModules();
-    task::RunInProgram(f);
+    user::task::RunInProgram(f);
     if (ServiceModules()) Settle();
 }
 

@@ -73,9 +73,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, INT width, INT height) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-    if (ShouldFail(Fault::LoadBitmap)) return 0;
+    if (kernel::ShouldFail(kernel::Fault::LoadBitmap)) return 0;
     if (!name) return 0;
-    const std::vector<unsigned char>* bytes = FindBitmapResource(instance, name);
+    const std::vector<unsigned char>* bytes = kernel::FindBitmapResource(instance, name);
     if (!bytes) return 0;
     std::optional<Surface> decoded = DecodeBmp(*bytes);
     if (!decoded) return 0;

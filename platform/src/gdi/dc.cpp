@@ -9,13 +9,13 @@
 #include "screen.h"
 #include "window_placement.h"
 
-namespace plat {
+namespace plat::gdi {
 namespace {
 WindowPlacementSource g_placements;
 }  // namespace
 
 void SetWindowPlacementSource(const WindowPlacementSource& source) { g_placements = source; }
-}  // namespace plat
+}  // namespace plat::gdi
 
 namespace plat::gdi {
 

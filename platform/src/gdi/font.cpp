@@ -151,7 +151,7 @@ bool LoadFile(const FaceSpec& want, const Candidate& file, FontFace& face) {
     Glyph fallback = GlyphFromSlot(ft->glyph, cellAscent);
     BYTE defaultChar = 0;
     for (int c = 0; c < 256; ++c) {
-        uint32_t u = UnicodeOfAnsi((unsigned char)c);
+        uint32_t u = kernel::UnicodeOfAnsi((unsigned char)c);
         FT_UInt index = u ? FT_Get_Char_Index(ft, u) : 0;
         if (index == 0 || FT_Load_Glyph(ft, index, flags) != 0) {
             face.glyphs[size_t(c)] = fallback;

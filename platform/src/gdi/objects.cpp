@@ -63,7 +63,7 @@ Table& T() {
 }
 
 void ResetObjects() { T() = Table{}; }
-ResetHook resetObjects(&ResetObjects);
+kernel::ResetHook resetObjects(&ResetObjects);
 
 GdiObject MakeSolid(ObjectKind kind, INT style, COLORREF color, bool stock) {
     GdiObject o;
@@ -216,7 +216,7 @@ void Release(HGDIOBJ handle) {
 
 }  // namespace plat::gdi
 
-namespace plat {
+namespace plat::gdi {
 
 HBRUSH SysColorBrush(INT index) {
     if (index < 0 || index >= gdi::kSysColorCount) return 0;
@@ -232,14 +232,14 @@ int LiveGdiObjects() {
     return live;
 }
 
-}  // namespace plat
+}  // namespace plat::gdi
 
 using namespace plat::gdi;
 
 HGDIOBJ GetStockObject(INT index) { return Stock(index); }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    if (plat::ShouldFail(plat::Fault::CreateSolidBrush)) return 0;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::CreateSolidBrush)) return 0;
     return AddObject(MakeSolid(ObjectKind::Brush, kBrushSolid, color, false));
 }
 

@@ -5,6 +5,6 @@
 
 #include "../internal/surface.h"
 
-namespace plat {
+namespace plat::gdi {
 bool WritePng(const Surface& surface, const std::string& path);
-}  // namespace plat
+}  // namespace plat::gdi

@@ -7,7 +7,7 @@
 
 #include "png.h"
 
-namespace plat {
+namespace plat::gdi {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool WritePng(const Surface& surface, const std::string& path) {
     return ok;
 }
 
-}  // namespace plat
+}  // namespace plat::gdi

@@ -1,7 +1,7 @@
 // screen.cpp - the screen surface and the damage a backend presents.
 #include "screen.h"
 
-namespace plat {
+namespace plat::gdi {
 
 void Screen::AddDamage(const Rect& r) { damage_.Add(r.intersect(surface.bounds())); }
 
@@ -17,4 +17,4 @@ Screen& TheScreen() {
     return screen;
 }
 
-}  // namespace plat
+}  // namespace plat::gdi

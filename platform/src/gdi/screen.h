@@ -8,7 +8,7 @@
 #include "../internal/damage.h"
 #include "../internal/surface.h"
 
-namespace plat {
+namespace plat::gdi {
 
 class Screen {
 public:
@@ -34,4 +34,4 @@ void FillScreenRects(const std::vector<Rect>& rects, COLORREF color);
 void SetBeforeScreenRead(void (*fn)());
 void BeforeScreenRead();
 
-}  // namespace plat
+}  // namespace plat::gdi

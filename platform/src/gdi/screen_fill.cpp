@@ -5,7 +5,7 @@
 #include "painter.h"
 #include "region.h"
 
-namespace plat {
+namespace plat::gdi {
 
 void FillScreenRects(const std::vector<Rect>& rects, COLORREF color) {
     Surface& screen = TheScreen().surface;
@@ -25,4 +25,4 @@ void BeforeScreenRead() {
     if (g_beforeRead) g_beforeRead();
 }
 
-}  // namespace plat
+}  // namespace plat::gdi

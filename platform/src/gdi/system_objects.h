@@ -5,7 +5,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::gdi {
 
 // The brush of a system colour (index COLOR_*); a stock object, never deleted.
 HBRUSH SysColorBrush(INT index);
@@ -19,4 +19,4 @@ SIZE FontBaseUnits(HFONT font);
 // created and has not deleted), stock objects excluded.
 int LiveGdiObjects();
 
-}  // namespace plat
+}  // namespace plat::gdi

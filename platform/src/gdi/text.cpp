@@ -49,7 +49,7 @@ void DrawRun(Canvas& c, int x, int y, const char* text, int count, int underline
 
 }  // namespace plat::gdi
 
-namespace plat {
+namespace plat::gdi {
 
 HFONT FontFor(const char* face, INT points) { return gdi::FontHandle(&gdi::FaceFor(face, points)); }
 
@@ -59,7 +59,7 @@ SIZE FontBaseUnits(HFONT font) {
     return face.baseUnits;
 }
 
-}  // namespace plat
+}  // namespace plat::gdi
 
 using namespace plat;
 using namespace plat::gdi;

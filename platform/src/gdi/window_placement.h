@@ -9,7 +9,7 @@
 #include "../../include/system16.h"
 #include "../internal/surface.h"
 
-namespace plat {
+namespace plat::gdi {
 
 struct WindowPlacement {
     int originX = 0, originY = 0;    // the DC's (0, 0) on the screen
@@ -26,4 +26,4 @@ struct WindowPlacementSource {
 
 void SetWindowPlacementSource(const WindowPlacementSource& source);
 
-}  // namespace plat
+}  // namespace plat::gdi

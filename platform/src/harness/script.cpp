@@ -173,7 +173,7 @@ bool RunLine(Session& s, const std::string& line, std::string& reason) {
         size_t at = line.find_first_not_of(" \t");
         at = line.find_first_of(" \t", at);
         std::string text = at == std::string::npos ? std::string() : line.substr(at + 1);
-        s.Type(AnsiFromUtf8(text));
+        s.Type(kernel::AnsiFromUtf8(text));
         return true;
     }
     if (SameWord(cmd, "at")) {
@@ -196,7 +196,7 @@ bool RunLine(Session& s, const std::string& line, std::string& reason) {
             reason = "bad time";
             return false;
         }
-        if (SameWord(cmd, "wait") || clock::IsReal()) s.Wait(uint32_t(ms));
+        if (SameWord(cmd, "wait") || user::clock::IsReal()) s.Wait(uint32_t(ms));
         else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return true;
     }

@@ -61,7 +61,7 @@ struct Session::Impl {
     std::string windowsDir;
     bool tempDir = false;
     bool started = false;
-    std::unique_ptr<InstanceLock> lock;
+    std::unique_ptr<kernel::InstanceLock> lock;
     std::unique_ptr<Backend> backend;
     std::vector<char> commandLine = std::vector<char>(kCommandLineCapacity, 0);
 
@@ -84,9 +84,9 @@ Session::Session(const ModuleImage& image, SessionOptions options)
 }
 
 Session::~Session() {
-    task::Shutdown();
-    EndAllModules();
-    trace::Close();
+    user::task::Shutdown();
+    module::EndAllModules();
+    user::trace::Close();
     user::SetHostBackend(nullptr);
     impl_->lock.reset();
     if (impl_->tempDir && !impl_->windowsDir.empty()) {
@@ -100,9 +100,9 @@ void Session::UseBackend(std::unique_ptr<Backend> backend) {
     // A lost host display ends the process from inside the backend; the
     // run's modules and its one-copy lock end first.
     impl_->backend->OnDisplayLost([this] {
-        EndAllModules();
+        module::EndAllModules();
         impl_->lock.reset();
-        trace::Close();
+        user::trace::Close();
     });
 }
 
@@ -110,11 +110,11 @@ void Session::Start() {
     Impl& s = *impl_;
     if (s.started) return;
     s.started = true;
-    ResetSystem();
-    clock::Reset(s.options.realClock);
+    kernel::ResetSystem();
+    user::clock::Reset(s.options.realClock);
 
-    SetWindowsDirectory(s.windowsDir);
-    SetRootDirectory(s.options.root.empty() ? s.windowsDir : s.options.root);
+    kernel::SetWindowsDirectory(s.windowsDir);
+    kernel::SetRootDirectory(s.options.root.empty() ? s.windowsDir : s.options.root);
 
     if (!s.backend) {
         BackendOptions bo;
@@ -123,7 +123,7 @@ void Session::Start() {
         std::string error;
         s.backend = FindBackend("headless")->make(bo, error);
     }
-    plat::Screen& screen = TheScreen();
+    plat::gdi::Screen& screen = gdi::TheScreen();
     screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
     s.backend->UseScreen(&screen.surface);
     // Fills reach the backend as fills; their pixels are written when read.
@@ -131,16 +131,16 @@ void Session::Start() {
     screen.TakeDamage();
     user::SetHostBackend(s.backend.get());
     user::ResetCursorState();
-    PaintDesktop(screen.surface.bounds());
+    user::PaintDesktop(screen.surface.bounds());
     screen.AddDamage(screen.surface.bounds());
 
     // A test's trace can be asked for from outside, as the executable's is.
     std::string tracePath = s.options.tracePath;
     if (tracePath.empty() && std::getenv("TESSALY_TRACE")) tracePath = std::getenv("TESSALY_TRACE");
-    trace::Open(tracePath);
+    user::trace::Open(tracePath);
 
-    HINSTANCE instance = RegisterModuleInstance(s.image);
-    s.lock = std::make_unique<InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir, s.options.screenScope);
+    HINSTANCE instance = kernel::RegisterModuleInstance(s.image);
+    s.lock = std::make_unique<kernel::InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir, s.options.screenScope);
     HINSTANCE previous = s.lock->anotherRuns() ? kPreviousInstance : 0;
 
     size_t n = std::min(s.options.commandLine.size(), kCommandLineCapacity - 1);
@@ -148,18 +148,18 @@ void Session::Start() {
     s.commandLine[n] = 0;
     PROGRAMENTRY entry = s.image.entry;
     char* cmd = s.commandLine.data();
-    clock::AllowUntil(clock::Now());
-    task::Start([entry, instance, previous, cmd]() -> int {
+    user::clock::AllowUntil(user::clock::Now());
+    user::task::Start([entry, instance, previous, cmd]() -> int {
         if (!entry) return 0;
         return entry(instance, previous, cmd, SW_SHOWNORMAL);
     });
-    s.backend->Cover(!task::Exited() && user::ProgramCoversScreen());
+    s.backend->Cover(!user::task::Exited() && user::ProgramCoversScreen());
 }
 
 bool Session::Started() const { return impl_->started; }
 
 void Session::Settle() {
-    clock::AllowUntil(clock::Now());
+    user::clock::AllowUntil(user::clock::Now());
     driver::Settle();
 }
 
@@ -247,40 +247,40 @@ bool Session::At(int controlId) {
     Call([&] { target = FindControlOfActive(controlId); });
     if (!target) return false;
     Rect r;
-    if (!WindowScreenRects(target, &r, nullptr)) return false;
+    if (!user::WindowScreenRects(target, &r, nullptr)) return false;
     Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     return true;
 }
 
 void Session::Wait(uint32_t ms) {
     if (!impl_->started) return;
-    driver::Run({clock::Now() + ms, false, nullptr});
+    driver::Run({user::clock::Now() + ms, false, nullptr});
 }
 
 bool Session::RunUntilExit(uint32_t maxMs) {
     if (!impl_->started) return false;
-    driver::Run({clock::Now() + maxMs, true, nullptr});
-    return task::Exited();
+    driver::Run({user::clock::Now() + maxMs, true, nullptr});
+    return user::task::Exited();
 }
 
 void Session::Deactivate() { driver::Deliver(Input(InputEvent::Kind::FocusLost)); }
 void Session::Activate() { driver::Deliver(Input(InputEvent::Kind::FocusGained)); }
 
-bool Session::Exited() const { return task::Exited(); }
-int Session::ExitCode() const { return task::ExitCode() & 0xFF; }
-uint32_t Session::Now() const { return clock::Now(); }
+bool Session::Exited() const { return user::task::Exited(); }
+int Session::ExitCode() const { return user::task::ExitCode() & 0xFF; }
+uint32_t Session::Now() const { return user::clock::Now(); }
 // With every fill the screen owes written: a caller may read its pixels
 // as they lie.
 const Surface& Session::Screen() const {
-    TheScreen().surface.Settle();
-    return TheScreen().surface;
+    gdi::TheScreen().surface.Settle();
+    return gdi::TheScreen().surface;
 }
-bool Session::Shot(const std::string& pngPath) const { return WritePng(TheScreen().surface, pngPath); }
+bool Session::Shot(const std::string& pngPath) const { return gdi::WritePng(gdi::TheScreen().surface, pngPath); }
 std::string Session::WindowsDir() const { return impl_->windowsDir; }
 HWND Session::ActiveWindow() const { return user::ActiveWindowNow(); }
 HWND Session::FocusWindow() const { return user::FocusWindowNow(); }
 void Session::Call(const std::function<void()>& f) { driver::RunInProgram(f); }
-bool Session::WaitingWithoutTimer() const { return !task::Exited() && driver::IdleWithoutTimer(); }
+bool Session::WaitingWithoutTimer() const { return !user::task::Exited() && driver::IdleWithoutTimer(); }
 std::string Session::WindowsJson() const { return DescribeWindowsJson(); }
 
 int Session::RunInteractive() {

@@ -16,7 +16,7 @@ namespace {
 
 void AppendString(std::string& out, const std::string& ansi) {
     out += '"';
-    for (char ch : Utf8FromAnsi(ansi)) {
+    for (char ch : kernel::Utf8FromAnsi(ansi)) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -39,14 +39,14 @@ void AppendString(std::string& out, const std::string& ansi) {
 
 void AppendNumber(std::string& out, long long v) { out += std::to_string(v); }
 
-bool IsPassword(const user::Window& w, const ControlDescription& d, bool described) {
+bool IsPassword(const user::Window& w, const dialog::ControlDescription& d, bool described) {
     if (described && d.isPassword) return true;
     return lstrcmpi(w.cls->name.c_str(), "EDIT") == 0 && (w.style & ES_PASSWORD);
 }
 
 void AppendWindow(std::string& out, const user::Window& w) {
-    ControlDescription d;
-    bool described = DescribeControl(w.hwnd, &d);
+    dialog::ControlDescription d;
+    bool described = dialog::DescribeControl(w.hwnd, &d);
     Rect r = user::ScreenRect(w);
     out += "{\"hwnd\":";
     AppendNumber(out, w.hwnd);
@@ -103,7 +103,7 @@ HWND FindControlOfActive(int controlId) { return FindById(user::ActiveWindowNow(
 
 std::string DescribeWindowsJson() {
     std::string out;
-    const Surface& s = TheScreen().surface;
+    const Surface& s = plat::gdi::TheScreen().surface;
     POINT p = user::CursorPosition();
     out += "{\"screen\":{\"width\":";
     AppendNumber(out, s.width);

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace plat {
+namespace plat::kernel {
 
 constexpr unsigned char AnsiUpperChar(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
@@ -29,4 +29,4 @@ inline bool AnsiEqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && AnsiCompareNoCase(a, b) == 0;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr uint32_t kUndefined = 0;
@@ -93,4 +93,4 @@ std::string Utf8FromAnsi(std::string_view ansi) {
     return out;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

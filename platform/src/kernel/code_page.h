@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace plat {
+namespace plat::kernel {
 
 // The code point of an ANSI byte: Latin-1 but for 0x80-0x9F; 0 for the
 // five bytes the set leaves undefined.
@@ -28,4 +28,4 @@ std::string AnsiFromUtf8(std::string_view utf8);
 // ANSI text as UTF-8; an undefined byte becomes U+FFFD.
 std::string Utf8FromAnsi(std::string_view ansi);
 
-}  // namespace plat
+}  // namespace plat::kernel

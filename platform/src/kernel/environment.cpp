@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr const char* kConfigFolder = "tessaly";
@@ -87,4 +87,4 @@ std::string DefaultRootDirectory() {
     return exe;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

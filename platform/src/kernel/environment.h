@@ -7,7 +7,7 @@
 #include "../../include/system16.h"
 #include "../../include/tessaly/module_image.h"
 
-namespace plat {
+namespace plat::kernel {
 
 // The Windows directory: control.ini, control.hlp.  The Session sets it
 // before the program starts (from TESSALY_WINDIR or a test's folder).
@@ -44,4 +44,4 @@ private:
     std::string path_;
 };
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -10,7 +10,7 @@ UINT& Mode() {
     return mode;
 }
 void Reset() { Mode() = 0; }
-plat::ResetHook resetHook(&Reset);
+plat::kernel::ResetHook resetHook(&Reset);
 }  // namespace
 
 UINT SetErrorMode(UINT mode) {

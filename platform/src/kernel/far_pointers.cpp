@@ -8,7 +8,7 @@
 #include "../../include/system16.h"
 #include "reset.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr DWORD kFirstValue = 0x80000000u;
@@ -34,21 +34,23 @@ void Reset() { Table() = FarTable{}; }
 ResetHook resetHook(&Reset);
 
 }  // namespace
-}  // namespace plat
+}  // namespace plat::kernel
+
+using namespace plat::kernel;
 
 LPVOID FarPointer(DWORD value) {
-    auto& byValue = plat::Table().byValue;
+    auto& byValue = Table().byValue;
     auto it = byValue.find(value);
     return it == byValue.end() ? nullptr : const_cast<void*>(it->second);
 }
 
 DWORD FarAddress(const void* pointer) {
     if (!pointer) return 0;
-    plat::FarTable& table = plat::Table();
+    FarTable& table = Table();
     if (auto it = table.byPointer.find(pointer); it != table.byPointer.end()) return it->second;
     for (;;) {
-        const DWORD candidate = plat::NextValue();
-        plat::NextValue() = candidate >= plat::kLastValue ? plat::kFirstValue : candidate + plat::kValueStep;
+        const DWORD candidate = NextValue();
+        NextValue() = candidate >= kLastValue ? kFirstValue : candidate + kValueStep;
         if (table.byValue.count(candidate)) continue;
         table.byPointer.emplace(pointer, candidate);
         table.byValue.emplace(candidate, pointer);

@@ -7,7 +7,7 @@
 #include "reset.h"
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr size_t kFaults = static_cast<size_t>(Fault::Count);
@@ -79,4 +79,4 @@ bool ShouldFail(Fault fault, int* code) {
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

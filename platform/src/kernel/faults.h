@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace plat {
+namespace plat::kernel {
 
 enum class Fault {
     MakeProcInstance,
@@ -46,4 +46,4 @@ void ResetFaultCounts();
 // it must fail now.  code receives the armed code.
 bool ShouldFail(Fault fault, int* code = nullptr);
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -6,7 +6,7 @@
 
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 
 std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
     struct stat st;
@@ -24,4 +24,4 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name) 
     return found;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

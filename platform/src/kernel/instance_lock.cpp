@@ -21,7 +21,7 @@
 #include "environment.h"
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr mode_t kRuntimeFolderMode = 0700;
@@ -115,4 +115,4 @@ InstanceLock::~InstanceLock() {
     close(fd_);
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

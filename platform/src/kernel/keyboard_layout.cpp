@@ -3,7 +3,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 struct Punctuation {
@@ -72,4 +72,4 @@ bool UsKeyForChar(unsigned char ch, int* vk, bool* shift) {
     return false;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

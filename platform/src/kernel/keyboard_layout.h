@@ -3,7 +3,7 @@
 // translation the host text a key of this layout makes) both read it here.
 #pragma once
 
-namespace plat {
+namespace plat::kernel {
 
 // The punctuation keys of the layout, by the old system's codes for them.
 inline constexpr int kVkSemicolon = 0xBA;
@@ -25,4 +25,4 @@ int UsCharForKey(int vk, bool shift, bool ctrl, bool capsLock);
 // false when no key does.
 bool UsKeyForChar(unsigned char ch, int* vk, bool* shift);
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -3,7 +3,7 @@
 
 #include "faults.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr UINT kNotAModule = 11;
@@ -19,22 +19,22 @@ ModuleStarter& Starter() {
 
 void SetModuleStarter(ModuleStarter starter) { Starter() = starter; }
 
-}  // namespace plat
+}  // namespace plat::kernel
 
 HINSTANCE LoadModule(LPCSTR path, LPVOID paramBlock) {
     int code = 0;
-    if (plat::ShouldFail(plat::Fault::LoadModule, &code)) return static_cast<HINSTANCE>(code);
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::LoadModule, &code)) return static_cast<HINSTANCE>(code);
 
     std::string host;
-    if (const UINT error = plat::MapProgramPath(path, &host); error != 0) return error;
+    if (const UINT error = plat::kernel::MapProgramPath(path, &host); error != 0) return error;
 
     LPCSTR cmdLine = "";
     UINT show = SW_SHOWNORMAL;
     if (const auto* parms = static_cast<const LOADPARMS*>(paramBlock)) {
         if (parms->lpszCmdLine) cmdLine = parms->lpszCmdLine;
-        if (parms->lpShow && parms->lpShow[0] == plat::kShowArrayLength) show = parms->lpShow[1];
+        if (parms->lpShow && parms->lpShow[0] == plat::kernel::kShowArrayLength) show = parms->lpShow[1];
     }
-    const plat::ModuleStarter starter = plat::Starter();
-    if (!starter) return plat::kNotAModule;
+    const plat::kernel::ModuleStarter starter = plat::kernel::Starter();
+    if (!starter) return plat::kernel::kNotAModule;
     return starter(host, cmdLine, show);
 }

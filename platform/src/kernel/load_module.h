@@ -7,7 +7,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::kernel {
 
 // Starts the module file at hostPath with the command line and show
 // command from LoadModule's parameter block; returns the new instance
@@ -31,4 +31,4 @@ void SetModuleUsageQuery(ModuleUsageQuery query);
 // cannot be entered.
 UINT MapProgramPath(LPCSTR path, std::string* hostPath);
 
-}  // namespace plat
+}  // namespace plat::kernel

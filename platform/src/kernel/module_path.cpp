@@ -11,7 +11,7 @@
 #include "ansi.h"
 #include "host_names.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr UINT kFileNotFound = 2;
@@ -117,4 +117,4 @@ UINT MapProgramPath(LPCSTR path, std::string* hostPath) {
     return 0;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

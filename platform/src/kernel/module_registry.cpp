@@ -9,7 +9,7 @@
 #include "reset.h"
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 // Instance handles grow and are never handed out twice in one process, not
@@ -88,4 +88,4 @@ const ModuleInstance* FindModuleByName(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -6,7 +6,7 @@
 
 #include "resources.h"
 
-namespace plat {
+namespace plat::kernel {
 
 struct ModuleInstance {
     HINSTANCE handle = 0;
@@ -18,4 +18,4 @@ const ModuleInstance* FindModuleInstance(HINSTANCE instance);
 // A module by its name, ignoring case ("DAREZU", also "darezu.scr").
 const ModuleInstance* FindModuleByName(std::string_view name);
 
-}  // namespace plat
+}  // namespace plat::kernel

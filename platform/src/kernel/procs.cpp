@@ -18,7 +18,7 @@
 #include "ansi.h"
 #include "module_registry.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr DWORD kFirstProc = 0x00100000;
@@ -78,25 +78,25 @@ const ProcInfo* LookupProc(FARPROC proc) {
 
 void SetModuleUsageQuery(ModuleUsageQuery query) { Procs().usageQuery = query; }
 
-}  // namespace plat
+}  // namespace plat::kernel
 
-using plat::ProcKind;
+using plat::kernel::ProcKind;
 
 FARPROC MakeProcInstance(WNDPROC proc, HINSTANCE instance) {
-    return plat::MakeInstance(ProcKind::Window, reinterpret_cast<GENERICPROC>(proc), instance);
+    return plat::kernel::MakeInstance(ProcKind::Window, reinterpret_cast<GENERICPROC>(proc), instance);
 }
 FARPROC MakeProcInstance(DLGPROC proc, HINSTANCE instance) {
-    return plat::MakeInstance(ProcKind::Dialog, reinterpret_cast<GENERICPROC>(proc), instance);
+    return plat::kernel::MakeInstance(ProcKind::Dialog, reinterpret_cast<GENERICPROC>(proc), instance);
 }
 FARPROC MakeProcInstance(TIMERPROC proc, HINSTANCE instance) {
-    return plat::MakeInstance(ProcKind::Timer, reinterpret_cast<GENERICPROC>(proc), instance);
+    return plat::kernel::MakeInstance(ProcKind::Timer, reinterpret_cast<GENERICPROC>(proc), instance);
 }
 FARPROC MakeProcInstance(HOOKPROC proc, HINSTANCE instance) {
-    return plat::MakeInstance(ProcKind::Hook, reinterpret_cast<GENERICPROC>(proc), instance);
+    return plat::kernel::MakeInstance(ProcKind::Hook, reinterpret_cast<GENERICPROC>(proc), instance);
 }
 
 void FreeProcInstance(FARPROC proc) {
-    auto& procs = plat::Procs().procs;
+    auto& procs = plat::kernel::Procs().procs;
     auto it = procs.find(proc);
     // Exports are not instances: freeing one is a program's mistake and is ignored.
     if (it == procs.end() || it->second.kind == ProcKind::Export) return;
@@ -104,25 +104,25 @@ void FreeProcInstance(FARPROC proc) {
 }
 
 GENERICPROC ProcTarget(FARPROC proc) {
-    const plat::ProcInfo* info = plat::LookupProc(proc);
+    const plat::kernel::ProcInfo* info = plat::kernel::LookupProc(proc);
     return info ? info->target : nullptr;
 }
 
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR name) {
     if (module == 0 || name == nullptr) return 0;
-    const plat::ModuleInstance* instance = plat::FindModuleInstance(module);
+    const plat::kernel::ModuleInstance* instance = plat::kernel::FindModuleInstance(module);
     if (!instance || !instance->image || !instance->image->exports) return 0;
     const plat::ModuleImage& image = *instance->image;
     for (size_t i = 0; i < image.exportCount; ++i) {
         const plat::ModuleExport& e = image.exports[i];
         const bool match = IS_INTRESOURCE(name)
                                ? e.ordinal == static_cast<WORD>(reinterpret_cast<uintptr_t>(name))
-                               : (e.name && plat::AnsiEqualNoCase(name, e.name));
+                               : (e.name && plat::kernel::AnsiEqualNoCase(name, e.name));
         if (!match || !e.proc) continue;
-        auto& exports = plat::Procs().exports;
+        auto& exports = plat::kernel::Procs().exports;
         const auto key = std::make_pair(module, i);
         if (auto it = exports.find(key); it != exports.end()) return it->second;
-        const FARPROC value = plat::Add(ProcKind::Export, e.proc, module);
+        const FARPROC value = plat::kernel::Add(ProcKind::Export, e.proc, module);
         exports.emplace(key, value);
         return value;
     }
@@ -131,14 +131,14 @@ FARPROC GetProcAddress(HINSTANCE module, LPCSTR name) {
 
 HMODULE GetModuleHandle(LPCSTR name) {
     if (!name || IS_INTRESOURCE(name)) return 0;
-    const plat::ModuleInstance* instance = plat::FindModuleByName(name);
+    const plat::kernel::ModuleInstance* instance = plat::kernel::FindModuleByName(name);
     return instance ? instance->handle : 0;
 }
 
 INT GetModuleUsage(HINSTANCE instance) {
     if (instance == 0) return 0;
-    if (plat::FindModuleInstance(instance)) return 1;
-    if (plat::ModuleUsageQuery query = plat::Procs().usageQuery) return query(instance);
+    if (plat::kernel::FindModuleInstance(instance)) return 1;
+    if (plat::kernel::ModuleUsageQuery query = plat::kernel::Procs().usageQuery) return query(instance);
     return 0;
 }
 
@@ -146,7 +146,7 @@ INT GetModuleUsage(HINSTANCE instance) {
 INT GetModuleFileName(HINSTANCE instance, LPSTR buffer, INT size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    if (!plat::FindModuleInstance(instance)) return 0;
+    if (!plat::kernel::FindModuleInstance(instance)) return 0;
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
     if (n <= 0) return 0;

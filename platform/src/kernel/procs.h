@@ -8,7 +8,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::kernel {
 
 enum class ProcKind {
     Window,   // WNDPROC
@@ -29,4 +29,4 @@ struct ProcInfo {
 // pointer stays valid until the instance is freed or the system is reset.
 const ProcInfo* LookupProc(FARPROC proc);
 
-}  // namespace plat
+}  // namespace plat::kernel

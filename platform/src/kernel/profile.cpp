@@ -51,7 +51,7 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file) {
     const UINT fallback = static_cast<UINT>(defaultValue);
     if (!section || !key) return fallback;
-    const auto profile = plat::ReadProfile(plat::ProfilePath(file));
+    const auto profile = plat::kernel::ReadProfile(plat::kernel::ProfilePath(file));
     const auto value = profile->Value(section, key);
     if (!value) return fallback;
     // The leading decimal digits, in the system's 16 bits.
@@ -68,7 +68,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, INT size,
                             LPCSTR file) {
     if (!buffer || size <= 0) return 0;
-    const auto profile = plat::ReadProfile(plat::ProfilePath(file));
+    const auto profile = plat::kernel::ReadProfile(plat::kernel::ProfilePath(file));
     if (!section) return CopyList(profile->SectionNames(), buffer, size);
     if (!key) return CopyList(profile->KeyNames(section), buffer, size);
     if (const auto value = profile->Value(section, key)) return CopyCut(UpToZero(*value), buffer, size);
@@ -82,11 +82,11 @@ INT GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!section) {
         if (key || value) return FALSE;
-        plat::FlushProfileCache();
+        plat::kernel::FlushProfileCache();
         return TRUE;
     }
     int code = 0;
-    if (plat::ShouldFail(plat::Fault::ProfileWrite, &code) && code <= 0) return FALSE;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::ProfileWrite, &code) && code <= 0) return FALSE;
     const size_t partial = code > 0 ? static_cast<size_t>(code) : 0;
 
     const std::string_view sectionName = section;
@@ -102,11 +102,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         if (value && HasLineBreak(value)) return FALSE;
     }
 
-    const std::string path = plat::ProfilePath(file);
+    const std::string path = plat::kernel::ProfilePath(file);
     if (path.empty()) return FALSE;
-    const bool ok = plat::UpdateProfile(
+    const bool ok = plat::kernel::UpdateProfile(
         path,
-        [&](plat::ProfileFile& f) {
+        [&](plat::kernel::ProfileFile& f) {
             if (!key) return f.DeleteSection(sectionName);
             if (!value) return f.DeleteKey(sectionName, key);
             return f.SetValue(sectionName, key, value);
@@ -118,7 +118,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 // The Windows directory as a host path; the length it needs when buffer is
 // too small (and then nothing is copied).
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
-    const std::string& dir = plat::WindowsDirectory();
+    const std::string& dir = plat::kernel::WindowsDirectory();
     if (!buffer || dir.size() + 1 > size) return static_cast<UINT>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<UINT>(dir.size());

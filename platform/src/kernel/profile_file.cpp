@@ -5,7 +5,7 @@
 
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -174,4 +174,4 @@ bool ProfileFile::DeleteSection(std::string_view section) {
     return changed;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

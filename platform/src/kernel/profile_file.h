@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+namespace plat::kernel {
 
 class ProfileFile {
 public:
@@ -72,4 +72,4 @@ private:
     std::string eol_ = "\r\n";     // for new lines: the file's own, CRLF for a new file
 };
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -5,7 +5,7 @@
 #include "host_names.h"
 #include "profile_store.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 constexpr const char* kDefaultProfile = "win.ini";
 }
@@ -19,4 +19,4 @@ std::string ProfilePath(const char* fileName) {
     return folder + "/" + (found.empty() ? std::string(name) : found);
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

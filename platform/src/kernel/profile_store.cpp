@@ -15,7 +15,7 @@
 
 #include "reset.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr size_t kCachedFiles = 8;
@@ -305,4 +305,4 @@ bool UpdateProfile(const std::string& path, const std::function<bool(ProfileFile
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

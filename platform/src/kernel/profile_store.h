@@ -9,7 +9,7 @@
 
 #include "profile_file.h"
 
-namespace plat {
+namespace plat::kernel {
 
 // The host path of a settings file named by a program: a plain file name
 // in the Windows directory, matched ignoring case.  A name with a folder
@@ -35,4 +35,4 @@ bool UpdateProfile(const std::string& path, const std::function<bool(ProfileFile
 // written: lets a test stop the process right there.
 void SetProfileInterruptionHook(void (*hook)());
 
-}  // namespace plat
+}  // namespace plat::kernel

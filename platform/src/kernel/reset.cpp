@@ -3,7 +3,7 @@
 
 #include "reset.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 std::vector<void (*)()>& Hooks() {
     static std::vector<void (*)()> hooks;
@@ -16,4 +16,4 @@ ResetHook::ResetHook(void (*fn)()) { Hooks().push_back(fn); }
 void ResetSystem() {
     for (auto fn : Hooks()) fn();
 }
-}  // namespace plat
+}  // namespace plat::kernel

@@ -5,7 +5,7 @@
 // leaves nothing behind for the next.
 #pragma once
 
-namespace plat {
+namespace plat::kernel {
 
 // Registers fn (at static initialisation) to run on every ResetSystem.
 struct ResetHook {
@@ -13,4 +13,4 @@ struct ResetHook {
 };
 void ResetSystem();
 
-}  // namespace plat
+}  // namespace plat::kernel

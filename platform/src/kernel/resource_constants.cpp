@@ -6,7 +6,7 @@
 
 #include "resources.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 #define NAMED(c) std::pair<const char*, DWORD>{#c, static_cast<DWORD>(c)}
@@ -44,4 +44,4 @@ std::optional<DWORD> ResourceConstant(const std::string& name) {
     return std::nullopt;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -21,7 +21,7 @@
 #include "script_defines.h"
 #include "script_lexer.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr int kMaxParentheses = 16;
@@ -449,4 +449,4 @@ bool ParseResourceScript(const std::string& text, const ModuleFile* files, size_
     return parser.Run(error);
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

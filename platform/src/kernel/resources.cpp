@@ -5,7 +5,7 @@
 #include "ansi.h"
 #include "module_registry.h"
 
-namespace plat {
+namespace plat::kernel {
 
 // "#123" names resource 123, as a number written as text did in the old system.
 ResourceId ResourceId::From(LPCSTR nameOrInt) {
@@ -60,12 +60,12 @@ const std::vector<unsigned char>* FindBitmapResource(HINSTANCE instance, LPCSTR 
     return it == r->bitmaps.end() ? nullptr : &it->second;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel
 
 INT LoadString(HINSTANCE instance, UINT id, LPSTR buffer, INT size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    const plat::ModuleResources* r = plat::ResourcesOf(instance);
+    const plat::kernel::ModuleResources* r = plat::kernel::ResourcesOf(instance);
     if (!r) return 0;
     auto it = r->strings.find(id);
     if (it == r->strings.end()) return 0;

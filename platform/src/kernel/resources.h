@@ -15,7 +15,7 @@
 #include "../../include/system16.h"
 #include "../../include/tessaly/module_image.h"
 
-namespace plat {
+namespace plat::kernel {
 
 // A resource is named by number or by name (names match ignoring case).
 struct ResourceId {
@@ -66,4 +66,4 @@ const std::vector<unsigned char>* FindBitmapResource(HINSTANCE instance, LPCSTR 
 // nullopt when unknown.
 std::optional<DWORD> ResourceConstant(const std::string& name);
 
-}  // namespace plat
+}  // namespace plat::kernel

@@ -3,7 +3,7 @@
 
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
@@ -122,4 +122,4 @@ bool ScriptDefines::Header(const std::string& name, std::string_view text, std::
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

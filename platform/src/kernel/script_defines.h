@@ -18,7 +18,7 @@
 #include "../../include/system16.h"
 #include "../../include/tessaly/module_image.h"
 
-namespace plat {
+namespace plat::kernel {
 
 class ScriptDefines {
 public:
@@ -47,4 +47,4 @@ private:
     int depth_ = 0;    // headers being read
 };
 
-}  // namespace plat
+}  // namespace plat::kernel

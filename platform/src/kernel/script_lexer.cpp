@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdio>
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr int64_t kLargestNumber = 0xFFFFFFFFll;
@@ -209,4 +209,4 @@ bool ScriptLexer::Next(Token& token, std::string& error) {
     return false;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

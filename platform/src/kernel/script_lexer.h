@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace plat {
+namespace plat::kernel {
 
 enum class TokenKind { End, Name, Number, Text, Punct };
 
@@ -47,4 +47,4 @@ private:
     DirectiveHandler directive_;
 };
 
-}  // namespace plat
+}  // namespace plat::kernel

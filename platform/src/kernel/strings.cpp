@@ -8,7 +8,7 @@
 #include "../../include/system16.h"
 #include "ansi.h"
 
-namespace plat {
+namespace plat::kernel {
 
 int AnsiCompareNoCase(std::string_view a, std::string_view b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -21,7 +21,7 @@ int AnsiCompareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-}  // namespace plat
+}  // namespace plat::kernel
 
 namespace {
 
@@ -40,8 +40,8 @@ LPSTR MapText(LPSTR s) {
     return s;
 }
 
-unsigned char Upper(unsigned char c) { return plat::AnsiUpperChar(c); }
-unsigned char Lower(unsigned char c) { return plat::AnsiLowerChar(c); }
+unsigned char Upper(unsigned char c) { return plat::kernel::AnsiUpperChar(c); }
+unsigned char Lower(unsigned char c) { return plat::kernel::AnsiLowerChar(c); }
 
 }  // namespace
 
@@ -69,18 +69,18 @@ LPSTR lstrcat(LPSTR dst, LPCSTR src) {
 // as the system's collation did; otherwise the case-blind order decides.
 INT lstrcmp(LPCSTR a, LPCSTR b) {
     const std::string_view ta = OrEmpty(a), tb = OrEmpty(b);
-    if (const int blind = plat::AnsiCompareNoCase(ta, tb); blind != 0) return static_cast<INT>(blind);
+    if (const int blind = plat::kernel::AnsiCompareNoCase(ta, tb); blind != 0) return static_cast<INT>(blind);
     for (size_t i = 0; i < ta.size(); ++i) {
         const unsigned char ca = static_cast<unsigned char>(ta[i]);
         const unsigned char cb = static_cast<unsigned char>(tb[i]);
         if (ca == cb) continue;
-        return plat::AnsiLowerChar(ca) == ca ? -1 : 1;
+        return plat::kernel::AnsiLowerChar(ca) == ca ? -1 : 1;
     }
     return 0;
 }
 
 INT lstrcmpi(LPCSTR a, LPCSTR b) {
-    return static_cast<INT>(plat::AnsiCompareNoCase(OrEmpty(a), OrEmpty(b)));
+    return static_cast<INT>(plat::kernel::AnsiCompareNoCase(OrEmpty(a), OrEmpty(b)));
 }
 
 LPSTR AnsiUpper(LPSTR s) { return MapText<Upper>(s); }

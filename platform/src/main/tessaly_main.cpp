@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     }
 
     options.windowsDir = Env("TESSALY_WINDIR");
-    if (options.windowsDir.empty()) options.windowsDir = plat::DefaultWindowsDirectory();
+    if (options.windowsDir.empty()) options.windowsDir = plat::kernel::DefaultWindowsDirectory();
     if (!options.windowsDir.empty() && !std::filesystem::exists(options.windowsDir)) {
         std::error_code ec;
         std::filesystem::create_directories(options.windowsDir, ec);
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         chmod(options.windowsDir.c_str(), 0700);
     }
     options.root = Env("TESSALY_ROOT");
-    if (options.root.empty()) options.root = plat::DefaultRootDirectory();
+    if (options.root.empty()) options.root = plat::kernel::DefaultRootDirectory();
     options.tracePath = Env("TESSALY_TRACE");
 
     // What the host was told to use, checked before anything starts.

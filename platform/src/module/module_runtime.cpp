@@ -25,7 +25,7 @@
 #include "remote_window.h"
 #include "shared_surface.h"
 
-namespace plat {
+namespace plat::module {
 namespace {
 
 constexpr int kHelloTimeoutMs = 10000;
@@ -48,21 +48,21 @@ bool g_skippedWait = false;
 // module asks the saver to wake it when the clock reaches its next timer,
 // and a polling one brings the virtual clock along, or on the real clock
 // just answers the saver's pings and goes on.
-void BetweenTurns(task::Wait why) {
+void BetweenTurns(user::task::Wait why) {
     module::Client* client = module::ActiveClient();
     remote::FlushRemoteWindows();
-    if (why != task::Wait::Polling) {
+    if (why != user::task::Wait::Polling) {
         // A timer already due needs no wait, the module's clock being the
         // saver's; but only once in a row, so that a timer the module's
         // loop does not take cannot keep it from its channel.
         auto due = user::NextTimerDue(0, 0, 0);
-        g_skippedWait = !g_skippedWait && due && int32_t(*due - clock::Now()) <= 0;
-        if (!g_skippedWait) clock::AdvanceTo(client->WaitUntil(due));
+        g_skippedWait = !g_skippedWait && due && int32_t(*due - user::clock::Now()) <= 0;
+        if (!g_skippedWait) user::clock::AdvanceTo(client->WaitUntil(due));
     } else if (client->hello().realClock) {
         client->Yield();          // it goes on by itself, on the real clock
         client->AnswerPings();
     } else {
-        clock::AdvanceTo(client->Now());    // it goes on by itself: the clock is brought along
+        user::clock::AdvanceTo(client->Now());    // it goes on by itself: the clock is brought along
     }
 }
 
@@ -80,34 +80,34 @@ int RunModuleProcess(const ModuleImage& image) {
     unsetenv(module::kChannelVariable);
 
     const module::Hello& hello = client.hello();
-    ResetSystem();
-    SetWindowsDirectory(hello.windowsDir);
-    SetRootDirectory(hello.root);
+    kernel::ResetSystem();
+    kernel::SetWindowsDirectory(hello.windowsDir);
+    kernel::SetRootDirectory(hello.root);
     // The saver's clock, virtual or real, reading what the saver's reads:
     // the real one from the same zero, the virtual one moved along at
     // every wake.
-    clock::Reset(hello.realClock);
-    if (hello.realClock) clock::SetRealOrigin(hello.clockOrigin);
-    else clock::AdvanceTo(hello.now);
+    user::clock::Reset(hello.realClock);
+    if (hello.realClock) user::clock::SetRealOrigin(hello.clockOrigin);
+    else user::clock::AdvanceTo(hello.now);
     // The module's own screen is seen by nobody: address space that costs
     // nothing until something draws on it.
     static std::unique_ptr<module::SharedSurface> screen;
     screen = module::SharedSurface::Private(hello.screenWidth, hello.screenHeight);
-    if (screen) TheScreen().surface = Surface::Over(screen->pixels(), screen->width(), screen->height());
-    else TheScreen().surface = Surface(hello.screenWidth, hello.screenHeight, 0);
+    if (screen) gdi::TheScreen().surface = Surface::Over(screen->pixels(), screen->width(), screen->height());
+    else gdi::TheScreen().surface = Surface(hello.screenWidth, hello.screenHeight, 0);
     module::SetActiveClient(&client);
 
-    HINSTANCE instance = RegisterModuleInstance(image);
+    HINSTANCE instance = kernel::RegisterModuleInstance(image);
     std::snprintf(g_commandLine, sizeof g_commandLine, "%s", hello.commandLine.c_str());
     const INT show = hello.show;
-    task::ServeWaitsInPlace(&BetweenTurns);
+    user::task::ServeWaitsInPlace(&BetweenTurns);
     // The module runs to its end: its waits are served in its task.
-    task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
-    task::ServeWaitsInPlace(nullptr);
+    user::task::Start([&image, instance, show] { return int(image.entry(instance, 0, g_commandLine, show)); });
+    user::task::ServeWaitsInPlace(nullptr);
     remote::FlushRemoteWindows();
-    int code = task::ExitCode();
-    task::Shutdown();
+    int code = user::task::ExitCode();
+    user::task::Shutdown();
     return code & 0xFF;
 }
 
-}  // namespace plat
+}  // namespace plat::module

@@ -6,10 +6,10 @@
 
 #include "../../include/tessaly/module_image.h"
 
-namespace plat {
+namespace plat::module {
 
 // The whole life of a module's process; returns its exit status.  Without
 // a channel (run by hand, not by a saver) it says so and returns 2.
 int RunModuleProcess(const ModuleImage& image);
 
-}  // namespace plat
+}  // namespace plat::module

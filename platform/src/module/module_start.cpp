@@ -5,7 +5,7 @@
 #include "../user/clock.h"
 #include "modules.h"
 
-namespace plat {
+namespace plat::module {
 namespace {
 
 UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
@@ -15,25 +15,25 @@ UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
     start.show = INT(show);
     start.screenWidth = uint16_t(GetSystemMetrics(SM_CXSCREEN));
     start.screenHeight = uint16_t(GetSystemMetrics(SM_CYSCREEN));
-    start.now = clock::Now();
-    start.realClock = clock::IsReal();
-    start.clockOrigin = clock::RealOrigin();
-    start.windowsDir = WindowsDirectory();
-    start.root = RootDirectory();
+    start.now = user::clock::Now();
+    start.realClock = user::clock::IsReal();
+    start.clockOrigin = user::clock::RealOrigin();
+    start.windowsDir = kernel::WindowsDirectory();
+    start.root = kernel::RootDirectory();
     return StartModule(start);
 }
 
 INT Usage(HINSTANCE instance) {
-    INT usage = StartedModuleUsage(instance, clock::Now());
+    INT usage = StartedModuleUsage(instance, user::clock::Now());
     return usage < 0 ? 0 : usage;
 }
 
 struct Registration {
     Registration() {
-        SetModuleStarter(&Start);
-        SetModuleUsageQuery(&Usage);
+        kernel::SetModuleStarter(&Start);
+        kernel::SetModuleUsageQuery(&Usage);
     }
 } registration;
 
 }  // namespace
-}  // namespace plat
+}  // namespace plat::module

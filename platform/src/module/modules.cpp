@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace plat {
+namespace plat::module {
 namespace {
 
 using module::Channel;
@@ -65,7 +65,7 @@ void Reset() {
     Modules().EndAll();
     Modules().modules.clear();
 }
-ResetHook resetHook(&Reset);
+kernel::ResetHook resetHook(&Reset);
 
 // The window a module may speak to: the first number of its command line,
 // as the saver formats the window handle (" %d", signed 16 bits).
@@ -167,7 +167,7 @@ struct EndTreesWithThisThread {
 void TieTreesToTheirStarter() {
     thread_local EndTreesWithThisThread tie;
     (void)tie;
-    task::AtEnd(&module::KillTrackedTrees);
+    user::task::AtEnd(&module::KillTrackedTrees);
 }
 
 // SIGTERM, SIGINT and SIGHUP end the process at once, without its clean-up:
@@ -330,4 +330,4 @@ void EndAllModulesNow() { module::KillTrackedTrees(); }
 
 void AllowModuleNamespaces(bool allowed) { g_namespacesAllowed = allowed; }
 
-}  // namespace plat
+}  // namespace plat::module

@@ -13,7 +13,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::module {
 
 struct ModuleStart {
     std::string hostPath;        // the file, already mapped to the host
@@ -60,4 +60,4 @@ void EndAllModulesNow();
 // or must do with a process group and a child subreaper.
 void AllowModuleNamespaces(bool allowed);
 
-}  // namespace plat
+}  // namespace plat::module

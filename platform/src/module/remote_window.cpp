@@ -13,7 +13,7 @@
 #include "shared_surface.h"
 #include "../user/window_kinds.h"
 
-namespace plat::remote {
+namespace plat::module::remote {
 namespace {
 
 using module::ActiveClient;
@@ -84,7 +84,7 @@ void ResetHookFn() {
     DropPicture(c, false);
     c.hwnd = 0;
 }
-ResetHook resetHook(&ResetHookFn);
+kernel::ResetHook resetHook(&ResetHookFn);
 
 }  // namespace
 
@@ -155,4 +155,4 @@ constexpr user::WindowKind kSaverWindow = {IsRemote,      IsWindow, IsWindowVisi
 const bool g_kindRegistered = (user::RegisterWindowKind(&kSaverWindow), true);
 }  // namespace
 
-}  // namespace plat::remote
+}  // namespace plat::module::remote

@@ -6,7 +6,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat::remote {
+namespace plat::module::remote {
 
 bool IsRemote(HWND hwnd);
 
@@ -24,4 +24,4 @@ bool ReleaseDC(HWND hwnd, HDC hdc);
 // Sends what the module drew since the last time.
 void FlushRemoteWindows();
 
-}  // namespace plat::remote
+}  // namespace plat::module::remote

@@ -18,9 +18,9 @@ namespace {
 template <class BoxOf, class Draw>
 void ForVisibleParts(uint16_t hwnd, size_t count, BoxOf boxOf, Draw draw) {
     Rect window, client;
-    if (!WindowScreenRects(hwnd, &window, &client)) return;
-    const Rect screen = TheScreen().surface.bounds();
-    const std::vector<Rect> visible = VisibleRects(hwnd, true);
+    if (!user::WindowScreenRects(hwnd, &window, &client)) return;
+    const Rect screen = gdi::TheScreen().surface.bounds();
+    const std::vector<Rect> visible = user::VisibleRects(hwnd, true);
     for (size_t i = 0; i < count; i++) {
         const Box& b = boxOf(i);
         const Rect target{client.left + b.left, client.top + b.top, client.left + b.right, client.top + b.bottom};
@@ -36,7 +36,7 @@ public:
     WindowState Query(uint16_t hwnd) override {
         WindowState s;
         Rect window, client;
-        if (!IsWindow(hwnd) || !WindowScreenRects(hwnd, &window, &client)) return s;
+        if (!IsWindow(hwnd) || !user::WindowScreenRects(hwnd, &window, &client)) return s;
         s.exists = true;
         s.visible = IsWindowVisible(hwnd);
         s.window = BoxOf(window);
@@ -45,7 +45,7 @@ public:
     }
 
     void Blit(uint16_t hwnd, std::span<const Box> boxes, const uint32_t* pixels, size_t stride) override {
-        Screen& screen = TheScreen();
+        gdi::Screen& screen = gdi::TheScreen();
         ForVisibleParts(hwnd, boxes.size(), [&](size_t i) -> const Box& { return boxes[i]; },
                         [&](size_t, const Rect& r, const Rect& client) {
                             for (int row = r.top; row < r.bottom; row++) {
@@ -58,7 +58,7 @@ public:
     }
 
     void Fill(uint16_t hwnd, std::span<const FillBox> fills) override {
-        Screen& screen = TheScreen();
+        gdi::Screen& screen = gdi::TheScreen();
         ForVisibleParts(hwnd, fills.size(), [&](size_t i) -> const Box& { return fills[i].box; },
                         [&](size_t i, const Rect& r, const Rect&) {
                             screen.surface.FillArea(r, fills[i].pixel);

@@ -34,7 +34,7 @@ void ResetActivation() {
     S() = State{};
     g_appActive = true;
 }
-ResetHook g_reset(ResetActivation);
+kernel::ResetHook g_reset(ResetActivation);
 
 bool Within(HWND h, HWND ancestor) {
     if (!ancestor) return false;
@@ -196,7 +196,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd) {
         Window* w = Find(hwnd);
         if (!w || w->destroying) return 0;
-        HWND top = plat::TopLevelOf(hwnd);
+        HWND top = plat::user::TopLevelOf(hwnd);
         if (top != s.active) {
             if (!Activate(top, WA_ACTIVE, false)) return 0;
             if (s.focus == hwnd) return prev;

@@ -8,7 +8,7 @@
 #include "../kernel/reset.h"
 #include "task.h"
 
-namespace plat::clock {
+namespace plat::user::clock {
 namespace {
 
 constexpr UINT kMinPeriod = 1;
@@ -77,7 +77,7 @@ uint32_t Pace(const State& s) {
 }
 
 void ResetClockHook() { Reset(S().real); }
-ResetHook g_reset(ResetClockHook);
+kernel::ResetHook g_reset(ResetClockHook);
 
 }  // namespace
 
@@ -155,13 +155,13 @@ void NoteWait() { S().lastReadHandovers = ~uint64_t{0}; }
 
 void Advance(uint32_t ms) { AdvanceTo(S().now + ms); }
 
-}  // namespace plat::clock
+}  // namespace plat::user::clock
 
-DWORD timeGetTime(void) { return plat::clock::ProgramRead(); }
+DWORD timeGetTime(void) { return plat::user::clock::ProgramRead(); }
 
 UINT timeBeginPeriod(UINT period) {
-    return (period >= plat::clock::kMinPeriod && period <= plat::clock::kMaxPeriod) ? TIMERR_NOERROR
-                                                                                    : TIMERR_NOCANDO;
+    using namespace plat::user::clock;
+    return (period >= kMinPeriod && period <= kMaxPeriod) ? TIMERR_NOERROR : TIMERR_NOCANDO;
 }
 
 UINT timeEndPeriod(UINT period) { return timeBeginPeriod(period); }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace plat::clock {
+namespace plat::user::clock {
 
 void Reset(bool real);
 // The real clock's zero, in nanoseconds of the host's monotonic clock
@@ -28,4 +28,4 @@ void AdvanceTo(uint32_t ms);    // virtual only; never moves backwards
 void NoteWait();
 void Advance(uint32_t ms);
 
-}  // namespace plat::clock
+}  // namespace plat::user::clock

@@ -31,14 +31,14 @@ void ResetCursorHook() {
     S() = State{};
     S().backend = b;
 }
-ResetHook g_reset(ResetCursorHook);
+kernel::ResetHook g_reset(ResetCursorHook);
 
 INT Clamp(int v, int lo, int hi) { return INT(v < lo ? lo : (v > hi ? hi : v)); }
 
 }  // namespace
 
 void ResetCursorState() {
-    const Surface& s = TheScreen().surface;
+    const Surface& s = gdi::TheScreen().surface;
     S().pos = POINT{INT(s.width / 2), INT(s.height / 2)};
     S().shape = kFirstSystemCursor;
     S().showCount = 0;
@@ -50,7 +50,7 @@ void SetHostBackend(Backend* backend) { S().backend = backend; }
 Backend* HostBackend() { return S().backend; }
 
 void MoveCursorTo(int x, int y) {
-    const Surface& s = TheScreen().surface;
+    const Surface& s = gdi::TheScreen().surface;
     S().pos = POINT{Clamp(x, 0, s.width - 1), Clamp(y, 0, s.height - 1)};
 }
 

@@ -20,7 +20,7 @@ constexpr WORD kCtlColorScrollbar = 5;
 
 bool AltIn(LPARAM lParam) { return (DWORD(lParam) & (1u << 29)) != 0; }
 
-HWND TopLevel(HWND hwnd) { return plat::TopLevelOf(hwnd); }
+HWND TopLevel(HWND hwnd) { return plat::user::TopLevelOf(hwnd); }
 
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
     if (!AltIn(lParam)) return kHandled;
@@ -37,11 +37,11 @@ LRESULT OnSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
 LRESULT OnSysCommand(HWND hwnd, WPARAM command) {
     switch (command & 0xFFF0) {
     case SC_CLOSE:
-        if (plat::SysCommandEnabled(hwnd, SC_CLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
+        if (plat::user::SysCommandEnabled(hwnd, SC_CLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
         break;
     case SC_MOUSEMENU:
     case SC_KEYMENU:
-        plat::TrackSystemMenu(hwnd, (command & 0xFFF0) == SC_MOUSEMENU);
+        plat::user::TrackSystemMenu(hwnd, (command & 0xFFF0) == SC_MOUSEMENU);
         break;
     case SC_NEXTWINDOW:
     case SC_PREVWINDOW: {
@@ -59,7 +59,7 @@ LRESULT OnEraseBackground(HWND hwnd, HDC hdc) {
     Window* w = Find(hwnd);
     if (!w || !w->cls->background) return 0;
     HBRUSH brush = w->cls->background;
-    if (brush >= 1 && brush <= kSysColorBrushLimit) brush = plat::SysColorBrush(INT(brush - 1));
+    if (brush >= 1 && brush <= kSysColorBrushLimit) brush = plat::gdi::SysColorBrush(INT(brush - 1));
     RECT rc;
     GetClientRect(hwnd, &rc);
     FillRect(hdc, &rc, brush);
@@ -96,7 +96,7 @@ LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
     if (!w) return FALSE;
     auto* text = static_cast<const char*>(FarPointer(DWORD(lParam)));
     w->text = text ? text : "";
-    if ((w->style & WS_CAPTION) == WS_CAPTION && IsShown(*w)) plat::PaintNonClient(hwnd, ActiveWindowNow() == hwnd);
+    if ((w->style & WS_CAPTION) == WS_CAPTION && IsShown(*w)) plat::user::PaintNonClient(hwnd, ActiveWindowNow() == hwnd);
     return TRUE;
 }
 
@@ -128,10 +128,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hwnd);
         return 0;
     case WM_NCACTIVATE:
-        if (Window* w = Find(hwnd); w && IsShown(*w)) plat::PaintNonClient(hwnd, wParam != 0);
+        if (Window* w = Find(hwnd); w && IsShown(*w)) plat::user::PaintNonClient(hwnd, wParam != 0);
         return TRUE;
     case WM_NCPAINT:
-        plat::PaintNonClient(hwnd, ActiveWindowNow() == hwnd);
+        plat::user::PaintNonClient(hwnd, ActiveWindowNow() == hwnd);
         return 0;
     case WM_ERASEBKGND: return OnEraseBackground(hwnd, HDC(wParam));
     case WM_PAINT: {
@@ -153,10 +153,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLOR: {
         HDC hdc = HDC(wParam);
-        if (HIWORD(lParam) == kCtlColorScrollbar) return plat::SysColorBrush(COLOR_SCROLLBAR);
+        if (HIWORD(lParam) == kCtlColorScrollbar) return plat::gdi::SysColorBrush(COLOR_SCROLLBAR);
         SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        return plat::SysColorBrush(COLOR_WINDOW);
+        return plat::gdi::SysColorBrush(COLOR_WINDOW);
     }
     case WM_QUERYENDSESSION: return TRUE;
     default: return 0;

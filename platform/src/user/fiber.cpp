@@ -18,7 +18,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace plat::task {
+namespace plat::user::task {
 namespace {
 
 // What a thread of its own had by default: reserved, not committed.
@@ -99,4 +99,4 @@ void Fiber::Finish() {
     std::abort();    // setcontext returns only when the context is unusable
 }
 
-}  // namespace plat::task
+}  // namespace plat::user::task

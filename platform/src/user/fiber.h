@@ -15,7 +15,7 @@
 
 #include <cstddef>
 
-namespace plat::task {
+namespace plat::user::task {
 
 class Fiber {
 public:
@@ -53,4 +53,4 @@ private:
     size_t callerStackSize_ = 0;
 };
 
-}  // namespace plat::task
+}  // namespace plat::user::task

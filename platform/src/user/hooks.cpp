@@ -13,7 +13,7 @@
 #include "../kernel/procs.h"
 #include "../kernel/reset.h"
 
-namespace plat {
+namespace plat::user {
 namespace {
 
 // The nesting depth of modal loops whose messages a hook may be looking at
@@ -32,7 +32,7 @@ void ResetHooks() {
     Chains().clear();
     g_filterDepth = 0;
 }
-ResetHook g_reset(ResetHooks);
+kernel::ResetHook g_reset(ResetHooks);
 
 bool Installed(INT hookId, FARPROC proc) {
     auto it = Chains().find(hookId);
@@ -41,8 +41,8 @@ bool Installed(INT hookId, FARPROC proc) {
 }
 
 DWORD CallHook(FARPROC proc, INT code, WPARAM wParam, LPARAM lParam) {
-    const ProcInfo* info = LookupProc(proc);
-    if (!info || (info->kind != ProcKind::Hook && info->kind != ProcKind::Export)) return 0;
+    const kernel::ProcInfo* info = kernel::LookupProc(proc);
+    if (!info || (info->kind != kernel::ProcKind::Hook && info->kind != kernel::ProcKind::Export)) return 0;
     auto fn = reinterpret_cast<HOOKPROC>(info->target);
     return DWORD(fn(code, wParam, lParam));
 }
@@ -63,11 +63,11 @@ bool CallMessageFilter(LPMSG msg, INT code) {
     return result != 0;
 }
 
-}  // namespace plat
+}  // namespace plat::user
 
 FARPROC SetWindowsHook(INT hookId, FARPROC hookProc) {
     if (!hookProc) return 0;
-    auto& chain = plat::Chains()[hookId];
+    auto& chain = plat::user::Chains()[hookId];
     // Installed again, a hook moves to the front; it must never be handed
     // itself as the next one, or it would call itself for ever.
     chain.erase(std::remove(chain.begin(), chain.end(), hookProc), chain.end());
@@ -77,8 +77,8 @@ FARPROC SetWindowsHook(INT hookId, FARPROC hookProc) {
 }
 
 BOOL UnhookWindowsHook(INT hookId, FARPROC hookProc) {
-    auto it = plat::Chains().find(hookId);
-    if (it == plat::Chains().end()) return FALSE;
+    auto it = plat::user::Chains().find(hookId);
+    if (it == plat::user::Chains().end()) return FALSE;
     auto& chain = it->second;
     auto pos = std::find(chain.begin(), chain.end(), hookProc);
     if (pos == chain.end()) return FALSE;
@@ -90,9 +90,9 @@ DWORD DefHookProc(INT code, WPARAM wParam, LPARAM lParam, FARPROC* nextHook) {
     if (!nextHook || !*nextHook) return 0;
     // A next hook that has been removed meanwhile is not called: its code
     // may be gone with it.
-    for (auto& [id, chain] : plat::Chains()) {
+    for (auto& [id, chain] : plat::user::Chains()) {
         (void)chain;
-        if (plat::Installed(id, *nextHook)) return plat::CallHook(*nextHook, code, wParam, lParam);
+        if (plat::user::Installed(id, *nextHook)) return plat::user::CallHook(*nextHook, code, wParam, lParam);
     }
     return 0;
 }

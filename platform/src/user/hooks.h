@@ -3,10 +3,10 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::user {
 
 // Runs the message-filter hooks for a message of a modal loop; true when a
 // hook processed it, so the loop must skip it.
 bool CallMessageFilter(LPMSG msg, INT code);
 
-}  // namespace plat
+}  // namespace plat::user

@@ -41,7 +41,7 @@ void ResetInput() {
     g_lastDown = ClickMemory{};
     g_buttons[0] = g_buttons[1] = g_buttons[2] = false;
 }
-ResetHook g_reset(ResetInput);
+kernel::ResetHook g_reset(ResetInput);
 
 constexpr int kButtonVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 constexpr UINT kDownMsg[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};

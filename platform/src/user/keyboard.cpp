@@ -20,14 +20,14 @@ struct ScanEntry {
 };
 constexpr ScanEntry kScans[] = {
     {VK_ESCAPE, 0x01}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05}, {'5', 0x06}, {'6', 0x07},
-    {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B}, {kVkMinus, 0x0C}, {kVkEquals, 0x0D},
+    {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B}, {kernel::kVkMinus, 0x0C}, {kernel::kVkEquals, 0x0D},
     {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {'Q', 0x10}, {'W', 0x11}, {'E', 0x12}, {'R', 0x13}, {'T', 0x14},
-    {'Y', 0x15}, {'U', 0x16}, {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {kVkLeftBracket, 0x1A},
-    {kVkRightBracket, 0x1B}, {VK_RETURN, 0x1C}, {VK_CONTROL, 0x1D}, {'A', 0x1E}, {'S', 0x1F},
+    {'Y', 0x15}, {'U', 0x16}, {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {kernel::kVkLeftBracket, 0x1A},
+    {kernel::kVkRightBracket, 0x1B}, {VK_RETURN, 0x1C}, {VK_CONTROL, 0x1D}, {'A', 0x1E}, {'S', 0x1F},
     {'D', 0x20}, {'F', 0x21}, {'G', 0x22}, {'H', 0x23}, {'J', 0x24}, {'K', 0x25}, {'L', 0x26},
-    {kVkSemicolon, 0x27}, {kVkQuote, 0x28}, {kVkBackquote, 0x29}, {VK_SHIFT, 0x2A},
-    {kVkBackslash, 0x2B}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30},
-    {'N', 0x31}, {'M', 0x32}, {kVkComma, 0x33}, {kVkPeriod, 0x34}, {kVkSlash, 0x35},
+    {kernel::kVkSemicolon, 0x27}, {kernel::kVkQuote, 0x28}, {kernel::kVkBackquote, 0x29}, {VK_SHIFT, 0x2A},
+    {kernel::kVkBackslash, 0x2B}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'V', 0x2F}, {'B', 0x30},
+    {'N', 0x31}, {'M', 0x32}, {kernel::kVkComma, 0x33}, {kernel::kVkPeriod, 0x34}, {kernel::kVkSlash, 0x35},
     {VK_MULTIPLY, 0x37}, {VK_MENU, 0x38}, {VK_SPACE, 0x39}, {VK_CAPITAL, 0x3A}, {VK_F1, 0x3B},
     {VK_F2, 0x3C}, {VK_F3, 0x3D}, {VK_F4, 0x3E}, {VK_F5, 0x3F}, {VK_F6, 0x40}, {VK_F7, 0x41},
     {VK_F8, 0x42}, {VK_F9, 0x43}, {VK_F10, 0x44}, {VK_NUMLOCK, 0x45}, {VK_SCROLL, 0x46},
@@ -39,7 +39,7 @@ constexpr ScanEntry kScans[] = {
 std::array<BYTE, 256> g_keys{};
 
 void ResetKeys() { g_keys.fill(0); }
-ResetHook g_reset(ResetKeys);
+kernel::ResetHook g_reset(ResetKeys);
 
 }  // namespace
 
@@ -75,10 +75,10 @@ bool IsExtendedKey(int vk) {
 int CharForKey(int vk) {
     bool ctrl = KeyIsDown(VK_CONTROL);
     if (ctrl && KeyIsDown(VK_MENU)) return -1;
-    return UsCharForKey(vk, KeyIsDown(VK_SHIFT), ctrl, (g_keys[VK_CAPITAL] & kToggled) != 0);
+    return kernel::UsCharForKey(vk, KeyIsDown(VK_SHIFT), ctrl, (g_keys[VK_CAPITAL] & kToggled) != 0);
 }
 
-bool KeyForChar(BYTE ch, int* vk, bool* shift) { return UsKeyForChar(ch, vk, shift); }
+bool KeyForChar(BYTE ch, int* vk, bool* shift) { return kernel::UsKeyForChar(ch, vk, shift); }
 
 }  // namespace plat::user
 

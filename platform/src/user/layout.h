@@ -7,7 +7,7 @@
 #include "../../include/system16.h"
 #include "../internal/surface.h"
 
-namespace plat {
+namespace plat::user {
 
 // The parts of a window that show on the screen, in screen coordinates:
 // its client area (client = true) or whole window, clipped by its ancestors'
@@ -25,4 +25,4 @@ Rect ClientRectForStyle(DWORD style, DWORD exStyle, const Rect& windowRect);
 // The top-level window of hwnd: itself when it is not a child; 0 for no window.
 HWND TopLevelOf(HWND hwnd);
 
-}  // namespace plat
+}  // namespace plat::user

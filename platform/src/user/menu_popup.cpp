@@ -42,7 +42,7 @@ struct Popup {
 Popup g_popup;
 
 void ResetPopup() { g_popup = Popup{}; }
-ResetHook g_reset(ResetPopup);
+kernel::ResetHook g_reset(ResetPopup);
 
 bool IsSeparator(const SystemMenuEntry& e) { return e.command == 0; }
 bool IsEnabled(const SystemMenuEntry& e) { return !IsSeparator(e) && !(e.flags & (MF_GRAYED | MF_DISABLED)); }
@@ -61,7 +61,7 @@ void PaintPopup(HWND hwnd) {
     if (!hdc) return;
     RECT client;
     GetClientRect(hwnd, &client);
-    FillRect(hdc, &client, SysColorBrush(COLOR_MENU));
+    FillRect(hdc, &client, gdi::SysColorBrush(COLOR_MENU));
     HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     for (size_t i = 0; i < g_popup.items.size(); ++i) {
         const SystemMenuEntry& e = g_popup.items[i];
@@ -269,7 +269,7 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
     height += 2;
 
     // Below the box, kept on the screen.
-    Rect bounds = TheScreen().surface.bounds();
+    Rect bounds = gdi::TheScreen().surface.bounds();
     int x = std::max(bounds.left, std::min(box.left, bounds.right - width));
     int y = box.bottom;
     if (y + height > bounds.bottom) y = std::max(bounds.top, box.top - height);
@@ -287,7 +287,7 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
     Rect covered = Rect{x, y, x + width, y + height}.intersect(bounds);
     std::vector<uint32_t> saved;
     FlushDesktopPaint();
-    const Surface& before = TheScreen().surface;
+    const Surface& before = gdi::TheScreen().surface;
     for (int row = covered.top; row < covered.bottom; ++row)
         saved.insert(saved.end(), before.row(row) + covered.left, before.row(row) + covered.right);
 
@@ -299,12 +299,12 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
     g_popup = Popup{};
     if (IsWindow(popup)) {
         ShowWindow(popup, SW_HIDE);
-        Surface& after = TheScreen().surface;
+        Surface& after = gdi::TheScreen().surface;
         if (!covered.empty() && saved.size() == size_t(covered.width()) * size_t(covered.height())) {
             const uint32_t* from = saved.data();
             for (int row = covered.top; row < covered.bottom; ++row, from += covered.width())
                 std::copy(from, from + covered.width(), after.row(row) + covered.left);
-            TheScreen().AddDamage(covered);
+            gdi::TheScreen().AddDamage(covered);
         }
         DestroyWindow(popup);
     }
@@ -313,6 +313,6 @@ void RunSystemMenu(HWND hwnd, bool byMouse) {
 
 }  // namespace plat::user
 
-namespace plat {
+namespace plat::user {
 void TrackSystemMenu(HWND hwnd, bool byMouse) { user::RunSystemMenu(hwnd, byMouse); }
-}  // namespace plat
+}  // namespace plat::user

@@ -45,7 +45,7 @@ State& S() {
 }
 
 void ResetQueue() { S() = State{}; }
-ResetHook g_reset(ResetQueue);
+kernel::ResetHook g_reset(ResetQueue);
 
 bool InRange(UINT msg, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
@@ -160,14 +160,14 @@ void PurgeQueueOf(HWND hwnd) {
 }  // namespace plat::user
 
 using namespace plat::user;
-namespace task = plat::task;
+namespace task = plat::user::task;
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (const WindowKind* k = KindOf(hwnd)) return k->post(hwnd, message, wParam, lParam);    // a module's saver window
     State& s = S();
     if (hwnd != 0 && !Find(hwnd)) return FALSE;     // no such window (or destroyed)
     if (s.posted >= kMaxPosted) return FALSE;        // the queue is full
-    plat::trace::Message("posted", hwnd, message, wParam, lParam);
+    plat::user::trace::Message("posted", hwnd, message, wParam, lParam);
     s.queue.push_back(Entry{Stamp(hwnd, message, wParam, lParam), false});
     ++s.posted;
     return TRUE;
@@ -176,7 +176,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
     if (!w || !w->proc) return 0;
-    plat::trace::Message("sent", hwnd, message, wParam, lParam);
+    plat::user::trace::Message("sent", hwnd, message, wParam, lParam);
     return w->proc(hwnd, message, wParam, lParam);
 }
 
@@ -230,17 +230,17 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LONG DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
-    plat::trace::Message("dispatched", msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    plat::user::trace::Message("dispatched", msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         // A timer with a procedure: the procedure is called instead of the window's.
         // Only a real timer's procedure is called: a WM_TIMER posted with
         // some number in lParam calls nothing.
         FARPROC fp = FARPROC(msg->lParam);
         if (!TimerHasProc(msg->hwnd, msg->wParam, fp)) return 0;
-        const plat::ProcInfo* info = plat::LookupProc(fp);
+        const plat::kernel::ProcInfo* info = plat::kernel::LookupProc(fp);
         if (!info || !info->target) return 0;
-        if (info->kind != plat::ProcKind::Timer && info->kind != plat::ProcKind::Export) return 0;
-        reinterpret_cast<TIMERPROC>(info->target)(msg->hwnd, WM_TIMER, msg->wParam, plat::clock::Now());
+        if (info->kind != plat::kernel::ProcKind::Timer && info->kind != plat::kernel::ProcKind::Export) return 0;
+        reinterpret_cast<TIMERPROC>(info->target)(msg->hwnd, WM_TIMER, msg->wParam, plat::user::clock::Now());
         return 0;
     }
     Window* w = Find(msg->hwnd);

@@ -30,7 +30,7 @@ FrameInsets FrameFor(DWORD style, DWORD exStyle) {
 using namespace plat::user;
 
 INT GetSystemMetrics(INT index) {
-    const plat::Surface& s = plat::TheScreen().surface;
+    const plat::Surface& s = plat::gdi::TheScreen().surface;
     switch (index) {
     case SM_CXSCREEN: return INT(s.width);
     case SM_CYSCREEN: return INT(s.height);

@@ -4,7 +4,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::user {
 
 // The class of the dialogs the dialog manager makes.
 inline constexpr const char* kDialogClassName = "#32770";
@@ -17,4 +17,4 @@ void MarkDialogWindow(HWND hwnd);
 // A window the dialog manager made a dialog of, or one of the dialog class.
 bool IsDialogWindow(HWND hwnd);
 
-}  // namespace plat
+}  // namespace plat::user

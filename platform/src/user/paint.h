@@ -4,7 +4,7 @@
 #include "../../include/system16.h"
 #include "../internal/surface.h"
 
-namespace plat {
+namespace plat::user {
 
 // For BeginPaint: takes the window's pending update (client coordinates)
 // and whether it asked for an erase, and validates it.  False when the
@@ -18,4 +18,4 @@ void FlushDesktopPaint();
 // no window covers.
 void PaintDesktop(const Rect& r);
 
-}  // namespace plat
+}  // namespace plat::user

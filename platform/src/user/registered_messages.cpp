@@ -19,12 +19,12 @@ std::vector<Registered>& Table() {
 }
 
 void ResetRegistered() { Table().clear(); }
-plat::ResetHook g_reset(ResetRegistered);
+plat::kernel::ResetHook g_reset(ResetRegistered);
 
 }  // namespace
 
 UINT RegisterWindowMessage(LPCSTR name) {
-    if (plat::ShouldFail(plat::Fault::RegisterWindowMessage)) return 0;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::RegisterWindowMessage)) return 0;
     if (!name || name[0] == 0) return 0;
     auto& t = Table();
     for (const auto& r : t)

@@ -12,7 +12,7 @@ namespace plat::user {
 // A shown top-level pop-up in the top-most band whose rectangle holds the
 // whole screen: the saver's window, whatever the command line said.
 bool ProgramCoversScreen() {
-    const Rect screen = TheScreen().surface.bounds();
+    const Rect screen = gdi::TheScreen().surface.bounds();
     for (HWND h : TopLevels()) {
         const Window* w = Find(h);
         if (!w || w->destroying || !w->visibleBit() || !(w->style & WS_POPUP) || !(w->exStyle & WS_EX_TOPMOST))

@@ -11,7 +11,7 @@ namespace plat::user {
 void FillSolid(HDC hdc, int left, int top, int right, int bottom, INT sysColor) {
     if (right <= left || bottom <= top) return;
     RECT r{INT(left), INT(top), INT(right), INT(bottom)};
-    FillRect(hdc, &r, SysColorBrush(sysColor));
+    FillRect(hdc, &r, gdi::SysColorBrush(sysColor));
 }
 
 void DrawBevel(HDC hdc, RECT r, INT light, INT dark, int width) {

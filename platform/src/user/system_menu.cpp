@@ -42,7 +42,7 @@ void ResetMenus() {
     Copies().clear();
     g_nextHandle = kFirstMenuHandle;
 }
-ResetHook g_reset(ResetMenus);
+kernel::ResetHook g_reset(ResetMenus);
 
 HMENU NewHandle() {
     // Handles only grow, so one a program still holds never comes back.
@@ -110,14 +110,14 @@ void ForgetSystemMenu(HWND hwnd) {
 
 }  // namespace plat::user
 
-namespace plat {
+namespace plat::user {
 bool SysCommandEnabled(HWND hwnd, UINT command) {
     auto it = user::Copies().find(hwnd);
     if (it == user::Copies().end()) return true;    // the standard menu greys nothing that matters
     user::MenuItem* item = user::FindItem(it->second, command & 0xFFF0, MF_BYCOMMAND);
     return !item || !(item->flags & user::kStateMask);
 }
-}  // namespace plat
+}  // namespace plat::user
 
 using namespace plat::user;
 

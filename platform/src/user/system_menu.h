@@ -7,7 +7,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat {
+namespace plat::user {
 
 // Whether a window's system menu allows the command (a greyed Close does not).
 bool SysCommandEnabled(HWND hwnd, UINT command);
@@ -15,7 +15,7 @@ bool SysCommandEnabled(HWND hwnd, UINT command);
 // choose from it (SC_MOUSEMENU, SC_KEYMENU); the choice is sent as WM_SYSCOMMAND.
 void TrackSystemMenu(HWND hwnd, bool byMouse);
 
-}  // namespace plat
+}  // namespace plat::user
 
 namespace plat::user {
 

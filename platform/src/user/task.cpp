@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace plat::task {
+namespace plat::user::task {
 namespace {
 
 // Thrown inside the program's task when the driver ends the session while
@@ -207,4 +207,4 @@ bool AtEnd(void (*f)()) {
     return true;
 }
 
-}  // namespace plat::task
+}  // namespace plat::user::task

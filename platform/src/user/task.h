@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace plat::task {
+namespace plat::user::task {
 
 // Why the program handed the baton to the driver.
 enum class Wait {
@@ -48,4 +48,4 @@ uint64_t Handovers();                     // grows at every handover (the busy-r
 // it is asked for; false where no program's task is running.
 bool AtEnd(void (*f)());
 
-}  // namespace plat::task
+}  // namespace plat::user::task

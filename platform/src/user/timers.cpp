@@ -39,7 +39,7 @@ State& S() {
 }
 
 void ResetTimers() { S() = State{}; }
-ResetHook g_reset(ResetTimers);
+kernel::ResetHook g_reset(ResetTimers);
 
 bool InRange(UINT msg, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
@@ -97,11 +97,11 @@ bool TimerHasProc(HWND hwnd, UINT id, FARPROC proc) {
 using namespace plat::user;
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timerProc) {
-    if (plat::ShouldFail(plat::Fault::SetTimer)) return 0;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::SetTimer)) return 0;
     State& s = S();
     if (hwnd != 0 && !Find(hwnd)) return 0;
     if (elapse == 0) elapse = 1;
-    uint32_t due = plat::clock::Now() + elapse;
+    uint32_t due = plat::user::clock::Now() + elapse;
     if (hwnd != 0) {
         for (auto& t : s.timers) {
             if (t.hwnd == hwnd && t.id == id) {   // the same window and id: re-armed

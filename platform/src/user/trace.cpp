@@ -12,7 +12,7 @@
 #include "clock.h"
 #include "window.h"
 
-namespace plat::trace {
+namespace plat::user::trace {
 namespace {
 
 struct Name {
@@ -62,7 +62,7 @@ bool IsPasswordEdit(HWND hwnd) {
 }
 
 void CloseHook() { Close(); }
-ResetHook g_reset(CloseHook);
+kernel::ResetHook g_reset(CloseHook);
 
 }  // namespace
 
@@ -106,4 +106,4 @@ void Message(const char* how, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     std::fflush(g_file);
 }
 
-}  // namespace plat::trace
+}  // namespace plat::user::trace

@@ -5,7 +5,7 @@
 
 #include "../../include/system16.h"
 
-namespace plat::trace {
+namespace plat::user::trace {
 
 void Open(const std::string& path);   // empty: no trace
 void Close();
@@ -17,4 +17,4 @@ const char* MessageName(UINT message);   // "WM_PAINT", or nullptr for a number 
 // other windows show their text as '*' (EM_SETPASSWORDCHAR).
 void SetPasswordQuery(bool (*isPassword)(HWND));
 
-}  // namespace plat::trace
+}  // namespace plat::user::trace

@@ -49,11 +49,11 @@ std::vector<Rect>& PendingDesktop() {
     return pending;
 }
 void ResetPendingDesktop() { PendingDesktop().clear(); }
-ResetHook g_resetPendingDesktop(ResetPendingDesktop);
+kernel::ResetHook g_resetPendingDesktop(ResetPendingDesktop);
 }  // namespace
 
 void ExposeScreenArea(const Rect& area) {
-    Rect a = area.intersect(TheScreen().surface.bounds());
+    Rect a = area.intersect(gdi::TheScreen().surface.bounds());
     if (a.empty()) return;
     for (HWND h : AllWindowsInOrder()) {
         Window* w = Find(h);
@@ -93,16 +93,16 @@ HWND FindPaintWindow(HWND filter) {
 
 }  // namespace plat::user
 
-namespace plat {
+namespace plat::user {
 void PaintDesktop(const Rect& r) {
     // What no shown top-level window covers: the top-level windows cover
     // their children, and the desktop lies under all of them.
-    std::vector<Rect> uncovered = gdi::ClipAll({r}, TheScreen().surface.bounds());
+    std::vector<Rect> uncovered = gdi::ClipAll({r}, gdi::TheScreen().surface.bounds());
     for (HWND h : user::TopLevels()) {
         if (uncovered.empty()) return;
         if (user::Window* w = user::Find(h); w && IsShown(*w)) uncovered = gdi::Subtract(uncovered, ScreenRect(*w));
     }
-    FillScreenRects(uncovered, GetSysColor(COLOR_BACKGROUND));
+    gdi::FillScreenRects(uncovered, GetSysColor(COLOR_BACKGROUND));
 }
 
 void FlushDesktopPaint() {
@@ -114,7 +114,7 @@ void FlushDesktopPaint() {
 
 namespace {
 // Anything that reads the screen's pixels sees the desktop painted first.
-const bool g_flushBeforeRead = (SetBeforeScreenRead(FlushDesktopPaint), true);
+const bool g_flushBeforeRead = (gdi::SetBeforeScreenRead(FlushDesktopPaint), true);
 }  // namespace
 
 bool TakeUpdateRegion(HWND hwnd, Rect* update, bool* erase) {
@@ -132,7 +132,7 @@ bool TakeUpdateRegion(HWND hwnd, Rect* update, bool* erase) {
     w->update = Rect{};
     return true;
 }
-}  // namespace plat
+}  // namespace plat::user
 
 using namespace plat::user;
 
@@ -145,7 +145,7 @@ void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
         // The whole screen: every window, and the desktop.
         for (HWND h : AllWindowsInOrder())
             if (Window* w = Find(h)) InvalidateWindow(*w, nullptr, erase != 0);
-        plat::PaintDesktop(plat::TheScreen().surface.bounds());
+        plat::user::PaintDesktop(plat::gdi::TheScreen().surface.bounds());
         return;
     }
     Window* w = Find(hwnd);

@@ -5,7 +5,7 @@
 #include "../gdi/screen.h"
 #include "window.h"
 
-namespace plat {
+namespace plat::user {
 namespace {
 
 // Removes r from every rectangle of the list, splitting where needed.
@@ -48,7 +48,7 @@ std::vector<Rect> VisibleRects(HWND hwnd, bool client, bool clipChildren) {
     user::Window* w = user::Find(hwnd);
     if (!w || !user::IsShown(*w)) return {};
     Rect base = client ? user::ClientScreenRect(*w) : user::ScreenRect(*w);
-    base = base.intersect(TheScreen().surface.bounds());
+    base = base.intersect(gdi::TheScreen().surface.bounds());
     for (user::Window* p = w->isChild() ? user::Find(w->parent) : nullptr; p;
          p = p->isChild() ? user::Find(p->parent) : nullptr)
         base = base.intersect(user::ClientScreenRect(*p));
@@ -71,4 +71,4 @@ std::vector<Rect> VisibleRects(HWND hwnd, bool client, bool clipChildren) {
     return list;
 }
 
-}  // namespace plat
+}  // namespace plat::user

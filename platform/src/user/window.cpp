@@ -107,7 +107,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, INT x, INT y, INT
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, INT x, INT y, INT width,
                     INT height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    if (plat::ShouldFail(plat::Fault::CreateWindowEx)) return 0;
+    if (plat::kernel::ShouldFail(plat::kernel::Fault::CreateWindowEx)) return 0;
     const WindowClass* cls = FindClass(className, instance);
     if (!cls) return 0;
     bool child = (style & WS_CHILD) != 0;
@@ -127,7 +127,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         w->parent = parent;
         w->id = WORD(menu);
     } else if (parentWindow) {
-        w->owner = plat::TopLevelOf(parent);
+        w->owner = plat::user::TopLevelOf(parent);
     }
     if (title && !IS_INTRESOURCE(title)) w->text = title;
     if (x == CW_USEDEFAULT) {
@@ -135,7 +135,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         y = kDefaultY;
     }
     if (width == CW_USEDEFAULT) {
-        const plat::Surface& s = plat::TheScreen().surface;
+        const plat::Surface& s = plat::gdi::TheScreen().surface;
         width = INT(s.width * 3 / 4);
         height = INT(s.height * 3 / 4);
     }

@@ -26,21 +26,21 @@ RECT ToRECT(const Rect& r) { return RECT{INT(r.left), INT(r.top), INT(r.right), 
 
 bool PlacementOf(HWND hwnd, bool wholeWindow, WindowPlacement* out) {
     Rect window, client;
-    if (!WindowScreenRects(hwnd, &window, &client)) return false;
+    if (!user::WindowScreenRects(hwnd, &window, &client)) return false;
     const Rect& base = wholeWindow ? window : client;
     out->originX = base.left;
     out->originY = base.top;
-    out->visible = VisibleRects(hwnd, !wholeWindow);
+    out->visible = user::VisibleRects(hwnd, !wholeWindow);
     return true;
 }
 
 // The DCs GDI hands out on windows ask USER where their window is.
-const bool g_placementsAnswered = (SetWindowPlacementSource({LayoutVersion, PlacementOf}), true);
+const bool g_placementsAnswered = (SetWindowPlacementSource({user::LayoutVersion, PlacementOf}), true);
 
 }  // namespace
 
 HDC GetDC(HWND hwnd) {
-    if (ShouldFail(Fault::GetDC)) return 0;
+    if (kernel::ShouldFail(kernel::Fault::GetDC)) return 0;
     if (const user::WindowKind* k = user::KindOf(hwnd)) return k->getDC(hwnd);    // a module drawing on its saver's window
     return WindowDc(hwnd, DcKind::Client);
 }
@@ -64,7 +64,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     bool erase = false;
     // With nothing to update, the DC is clipped to nothing, as the update
     // region it stands for is empty.
-    if (!TakeUpdateRegion(hwnd, &update, &erase)) {
+    if (!user::TakeUpdateRegion(hwnd, &update, &erase)) {
         update = Rect{};
         erase = false;
     }

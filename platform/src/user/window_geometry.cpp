@@ -8,7 +8,7 @@
 #include "window.h"
 #include "window_kinds.h"
 
-namespace plat {
+namespace plat::user {
 
 Rect ClientRectForStyle(DWORD style, DWORD exStyle, const Rect& windowRect) {
     user::FrameInsets f = user::FrameFor(style, exStyle);
@@ -27,7 +27,7 @@ bool WindowScreenRects(HWND hwnd, Rect* window, Rect* client) {
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::user
 
 namespace plat::user {
 
@@ -74,7 +74,7 @@ bool IsEnabledChain(const Window& w) {
 
 }  // namespace plat::user
 
-namespace plat {
+namespace plat::user {
 HWND TopLevelOf(HWND hwnd) {
     user::Window* w = user::Find(hwnd);
     if (!w) return IsWindow(hwnd) ? hwnd : 0;    // a module's view of its saver's window
@@ -85,7 +85,7 @@ HWND TopLevelOf(HWND hwnd) {
     }
     return w->hwnd;
 }
-}  // namespace plat
+}  // namespace plat::user
 
 using namespace plat::user;
 
@@ -98,7 +98,7 @@ void ToRECT(const plat::Rect& r, LPRECT out) {
     out->bottom = INT(r.bottom);
 }
 
-plat::Rect ScreenBounds() { return plat::TheScreen().surface.bounds(); }
+plat::Rect ScreenBounds() { return plat::gdi::TheScreen().surface.bounds(); }
 
 }  // namespace
 

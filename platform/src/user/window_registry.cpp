@@ -40,7 +40,7 @@ void ResetRegistry() {
     r.nextAtom = 0xC000;
     ++r.layout;
 }
-ResetHook g_reset(ResetRegistry);
+kernel::ResetHook g_reset(ResetRegistry);
 
 bool SameName(const std::string& a, LPCSTR b) {
     return lstrcmpi(a.c_str(), b) == 0;
@@ -117,9 +117,9 @@ const WindowClass* FindClass(LPCSTR name, HINSTANCE instance) {
 
 }  // namespace plat::user
 
-namespace plat {
+namespace plat::user {
 uint64_t LayoutVersion() { return user::R().layout; }
-}  // namespace plat
+}  // namespace plat::user
 
 using namespace plat::user;
 
@@ -127,7 +127,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
     // The system's own classes (instance 0) are not the program's uses of
     // the call: an injected failure is meant for the program.
-    if (wc->hInstance != 0 && plat::ShouldFail(plat::Fault::RegisterClass)) return 0;
+    if (wc->hInstance != 0 && plat::kernel::ShouldFail(plat::kernel::Fault::RegisterClass)) return 0;
     if (IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == 0) return 0;
     Registry& r = R();
     for (auto& c : r.classes)

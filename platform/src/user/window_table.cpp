@@ -16,7 +16,7 @@ std::vector<WindowTableBase*>& Tables() {
 void ClearTables() {
     for (WindowTableBase* t : Tables()) t->Clear();
 }
-ResetHook g_reset(ClearTables);
+kernel::ResetHook g_reset(ClearTables);
 
 }  // namespace
 

@@ -466,7 +466,7 @@ private:
             out.back().vk = sdl::VirtualKeyFor(ev.key.keysym.sym);
             out.back().repeat = ev.key.repeat != 0;
             if (ev.type == SDL_KEYDOWN)
-                lastKeyChar_ = UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0, false,
+                lastKeyChar_ = kernel::UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0, false,
                                             (ev.key.keysym.mod & KMOD_CAPS) != 0);
             return;
         case SDL_TEXTINPUT: {

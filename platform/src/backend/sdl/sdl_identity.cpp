@@ -31,10 +31,10 @@ void SetIdentityHints() {
 void SetProgramIcon(SDL_Window* window, const ModuleImage* program) {
     if (!program) return;
     const ModuleImage& image = *program;
-    ModuleResources resources;
+    kernel::ModuleResources resources;
     std::string error;
-    if (!ParseResourceScript(image.resourceScript, image.files, image.fileCount, resources, error)) return;
-    const auto found = resources.bitmaps.find(ResourceId::From(kIconBitmap));
+    if (!kernel::ParseResourceScript(image.resourceScript, image.files, image.fileCount, resources, error)) return;
+    const auto found = resources.bitmaps.find(kernel::ResourceId::From(kIconBitmap));
     if (found == resources.bitmaps.end()) return;
     const std::optional<Surface> logo = gdi::DecodeBmp(std::span<const unsigned char>(found->second));
     if (!logo) return;

@@ -39,12 +39,12 @@ constexpr std::array<std::pair<SDL_Keycode, int>, 60> kKeys{{
     {SDLK_KP_3, VK_NUMPAD0 + 3},    {SDLK_KP_4, VK_NUMPAD0 + 4},
     {SDLK_KP_5, VK_NUMPAD0 + 5},    {SDLK_KP_6, VK_NUMPAD0 + 6},
     {SDLK_KP_7, VK_NUMPAD0 + 7},    {SDLK_KP_8, VK_NUMPAD0 + 8},
-    {SDLK_KP_9, VK_NUMPAD0 + 9},    {SDLK_SEMICOLON, kVkSemicolon},
-    {SDLK_EQUALS, kVkEquals},       {SDLK_COMMA, kVkComma},
-    {SDLK_MINUS, kVkMinus},         {SDLK_PERIOD, kVkPeriod},
-    {SDLK_SLASH, kVkSlash},         {SDLK_BACKQUOTE, kVkBackquote},
-    {SDLK_LEFTBRACKET, kVkLeftBracket}, {SDLK_BACKSLASH, kVkBackslash},
-    {SDLK_RIGHTBRACKET, kVkRightBracket}, {SDLK_QUOTE, kVkQuote},
+    {SDLK_KP_9, VK_NUMPAD0 + 9},    {SDLK_SEMICOLON, kernel::kVkSemicolon},
+    {SDLK_EQUALS, kernel::kVkEquals},       {SDLK_COMMA, kernel::kVkComma},
+    {SDLK_MINUS, kernel::kVkMinus},         {SDLK_PERIOD, kernel::kVkPeriod},
+    {SDLK_SLASH, kernel::kVkSlash},         {SDLK_BACKQUOTE, kernel::kVkBackquote},
+    {SDLK_LEFTBRACKET, kernel::kVkLeftBracket}, {SDLK_BACKSLASH, kernel::kVkBackslash},
+    {SDLK_RIGHTBRACKET, kernel::kVkRightBracket}, {SDLK_QUOTE, kernel::kVkQuote},
 }};
 
 }  // namespace
