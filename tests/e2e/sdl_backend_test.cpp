@@ -439,10 +439,10 @@ TEST_F(SdlBackendTest, HeldKeyRepeatsFlaggedAsRepeat) {
     for (const auto& d : downs) EXPECT_EQ(d.vk, 'B');
 }
 
-// Text that a key of the system's layout types comes as that key, which the
-// system translates itself; other text arrives as ANSI characters, and what
-// the set lacks is dropped.
-TEST_F(SdlBackendTest, TypedTextNoKeyMakesArrivesAsAnsiCharacters) {
+// Every character the host typed arrives as its code point, after its key,
+// whether a key of the US layout would make it or not; the key keeps its
+// virtual key.
+TEST_F(SdlBackendTest, TypedTextArrivesAsTheHostsCodePoints) {
     auto b = Open(320, 200, true, true);
     ASSERT_TRUE(b);
     Drain(*b);
@@ -456,13 +456,13 @@ TEST_F(SdlBackendTest, TypedTextNoKeyMakesArrivesAsAnsiCharacters) {
     }, 10000);
     EXPECT_EQ(typist.Wait(3000), 0);
     b->PollInput(ev, 100);
-    std::vector<uint8_t> chars;
+    std::vector<char32_t> chars;
     std::vector<int> keys;
     for (const auto& e : ev) {
-        if (e.kind == Kind::Char) chars.push_back(e.ansi);
+        if (e.kind == Kind::Char) chars.push_back(e.codepoint);
         if (e.kind == Kind::KeyDown && e.vk != 0x10) keys.push_back(e.vk);
     }
-    const std::vector<uint8_t> typed{0xE9, 0x80, 0xFF};   // é € ÿ; Ω is not in the set
+    const std::vector<char32_t> typed{U'a', U'Z', U'\u00E9', U'\u20AC', U'\u03A9', U'\u00FF', U'!'};
     EXPECT_EQ(chars, typed);
     const std::vector<int> pressed{'A', 'Z', '1'};         // a, shift+z, shift+1
     EXPECT_EQ(keys, pressed);

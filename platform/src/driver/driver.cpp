@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../gdi/screen.h"
+#include "../kernel/code_page.h"
 #include "../module/modules.h"
 #include "../user/activation.h"
 #include "../user/clock.h"
@@ -59,7 +60,9 @@ std::optional<uint32_t> NextEvent() {
 // damage is presented, its input waited for.
 class Display {
 public:
-    explicit Display(Backend* backend) : b_(backend) {}
+    explicit Display(Backend* backend) : b_(backend) {
+        if (b_) user::SetHostTypesText(b_->TypesText());
+    }
     ~Display() {
         if (b_) b_->Cover(false);
     }
@@ -213,6 +216,21 @@ void Loop(Clock& clockPolicy, const RunLimits& limits, Display& display) {
     clockPolicy.Finish();
 }
 
+// A character the host typed becomes the system's ANSI character; one that
+// code page 1252 lacks is refused with the beep, so that a password never
+// silently holds fewer characters than were typed.  Control characters come
+// from their keys (TranslateMessage), and so does Alt+key's system character.
+void TypeChar(char32_t codepoint) {
+    if (codepoint < 0x20 || codepoint == 0x7F) return;
+    if (user::KeyIsDown(VK_MENU) && !user::KeyIsDown(VK_CONTROL)) return;
+    const int ansi = kernel::AnsiOfUnicode(uint32_t(codepoint));
+    if (ansi < 0) {
+        MessageBeep(0);
+        return;
+    }
+    user::InjectChar(BYTE(ansi));
+}
+
 void ApplyInput(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::Kind::MouseMove: user::InjectMouseMove(e.x, e.y); break;
@@ -220,14 +238,7 @@ void ApplyInput(const InputEvent& e) {
     case InputEvent::Kind::ButtonUp: user::InjectButton(e.button, false); break;
     case InputEvent::Kind::KeyDown: user::InjectKey(e.vk, true, e.repeat); break;
     case InputEvent::Kind::KeyUp: user::InjectKey(e.vk, false); break;
-    case InputEvent::Kind::Char: {
-        // Characters a key of the US layout makes come from that key's
-        // press through TranslateMessage; only the others arrive here.
-        int vk = 0;
-        bool shift = false;
-        if (!user::KeyForChar(e.ansi, &vk, &shift)) user::InjectChar(e.ansi);
-        break;
-    }
+    case InputEvent::Kind::Char: TypeChar(e.codepoint); break;
     case InputEvent::Kind::FocusLost: user::HostDeactivate(); break;
     case InputEvent::Kind::FocusGained: user::HostActivate(); break;
     case InputEvent::Kind::Close: {

@@ -16,6 +16,7 @@
 #include "../gdi/png.h"
 #include "../gdi/screen.h"
 #include "../internal/backend.h"
+#include "../kernel/code_page.h"
 #include "../kernel/environment.h"
 #include "../kernel/reset.h"
 #include "../module/modules.h"
@@ -230,7 +231,7 @@ void Session::Type(const std::string& ansiText) {
         bool shift = false;
         if (!user::KeyForChar(c, &vk, &shift)) {
             InputEvent e = Input(InputEvent::Kind::Char);   // a character no key makes
-            e.ansi = c;
+            e.codepoint = kernel::UnicodeOfAnsi(c);
             driver::Deliver(e);
             continue;
         }

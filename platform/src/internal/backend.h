@@ -15,6 +15,18 @@
 namespace plat {
 
 // Input as the host delivers it, already in the system's terms.
+//
+// Keys and characters: a backend whose host has a keyboard layout of its
+// own (TypesText) reports each key as KeyDown/KeyUp with its virtual key, and
+// the characters the host's text input made of it (the layout's own, with
+// Shift, AltGr, dead keys and input methods) as Char events right after
+// it, one per character.  Key presses then make only the control characters
+// (Enter, Tab, Escape, Backspace, Ctrl+letter), so that no character comes
+// twice; a Char that is a control character is dropped for that reason.  The
+// level-3 shift (AltGr) is reported as Ctrl and Alt held, as the old system
+// had it: its characters are then ordinary characters, not Alt+key system
+// keys (a Char typed with Alt alone held is the key's system character,
+// which the key made already, and is dropped).
 struct InputEvent {
     enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Char, FocusLost, FocusGained, Close };
     Kind kind = Kind::MouseMove;
@@ -22,7 +34,7 @@ struct InputEvent {
     int button = 0;            // 0 left, 1 right, 2 middle
     int vk = 0;                // virtual-key code (KeyDown/KeyUp)
     bool repeat = false;       // KeyDown: auto-repeat
-    uint8_t ansi = 0;          // Char: the ANSI character
+    char32_t codepoint = 0;    // Char: the character typed, in Unicode
 };
 
 struct BackendOptions {
@@ -53,6 +65,10 @@ public:
     // The host asked for the run to end (a saver host's SIGTERM): the
     // session stops and ends the program and its modules.
     virtual bool Ended() const { return false; }
+    // The host's text input types the characters (see InputEvent); false:
+    // key presses type by the system's own US layout, and a Char is only
+    // what no key of that layout makes.
+    virtual bool TypesText() const { return false; }
 
     // The program shows a top-most pop-up over the whole screen (true) or no
     // longer does (false).  The host window then covers the host's whole

@@ -1,5 +1,6 @@
 // keyboard.cpp - the key state table, scan codes, and the characters that
-// TranslateMessage makes of key presses (by the US layout of the kernel).
+// TranslateMessage makes of key presses (by the US layout of the kernel, or
+// only the control characters when the host's text input types the rest).
 #include "keyboard.h"
 
 #include <array>
@@ -37,8 +38,12 @@ constexpr ScanEntry kScans[] = {
 };
 
 std::array<BYTE, 256> g_keys{};
+bool g_hostTypesText = false;
 
-void ResetKeys() { g_keys.fill(0); }
+void ResetKeys() {
+    g_keys.fill(0);
+    g_hostTypesText = false;
+}
 kernel::ResetHook g_reset(ResetKeys);
 
 }  // namespace
@@ -72,10 +77,16 @@ bool IsExtendedKey(int vk) {
     }
 }
 
-int CharForKey(int vk) {
+void SetHostTypesText(bool on) { g_hostTypesText = on; }
+
+int CharForKey(int vk, bool system) {
     bool ctrl = KeyIsDown(VK_CONTROL);
     if (ctrl && KeyIsDown(VK_MENU)) return -1;
-    return kernel::UsCharForKey(vk, KeyIsDown(VK_SHIFT), ctrl, (g_keys[VK_CAPITAL] & kToggled) != 0);
+    int ch = kernel::UsCharForKey(vk, KeyIsDown(VK_SHIFT), ctrl, (g_keys[VK_CAPITAL] & kToggled) != 0);
+    // The host's layout types the printable characters as text of their own;
+    // Alt+key keeps its system character, which names a mnemonic by its key.
+    if (g_hostTypesText && !system && ch >= 0x20 && ch != 0x7F) return -1;
+    return ch;
 }
 
 bool KeyForChar(BYTE ch, int* vk, bool* shift) { return kernel::UsKeyForChar(ch, vk, shift); }

@@ -222,7 +222,7 @@ BOOL WaitMessage(void) {
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-    int ch = CharForKey(msg->wParam);
+    int ch = CharForKey(msg->wParam, msg->message == WM_SYSKEYDOWN);
     if (ch < 0) return FALSE;
     QueueFront(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(ch), msg->lParam);
     return TRUE;

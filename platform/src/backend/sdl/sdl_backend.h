@@ -29,9 +29,8 @@ SDL_Rect DesktopBounds();
 // keys it had no code for, so that they still count as a key press.
 int VirtualKeyFor(SDL_Keycode key);
 
-// Appends the ANSI (code page 1252) bytes of UTF-8 text; characters the
-// set lacks, control characters and malformed sequences are dropped.
-void AppendAnsiFromUtf8(std::string_view utf8, std::vector<uint8_t>& out);
+// Appends the code points of UTF-8 text; malformed bytes are skipped.
+void AppendCodePoints(std::string_view utf8, std::vector<char32_t>& out);
 
 // Before SDL starts its video system: the class name the window manager,
 // the taskbar and the desktop entry know the program's windows by.

@@ -43,13 +43,14 @@
 #include <thread>
 
 #include "../../internal/backend.h"
-#include "../../kernel/keyboard_layout.h"
+#include "../../../include/system16.h"
 #include "sdl_backend.h"
 #include "sdl_blit.h"
 #include "../backends.h"
 #include "x11/sdl_x11_cover.h"
 #include "x11/sdl_x11_input.h"
 #include "x11/sdl_x11_fill.h"
+#include "x11/sdl_x11_keys.h"
 #include "x11/sdl_x11_put.h"
 
 namespace plat {
@@ -173,6 +174,8 @@ public:
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
         else if (fills_) fills_->Flush();
     }
+
+    bool TypesText() const override { return true; }
 
     bool PollInput(std::vector<InputEvent>& out, int timeoutMs) override {
         const size_t before = out.size();
@@ -354,6 +357,7 @@ private:
 
     void WindowMade() {
         x11_ = sdl::X11ConnectionOf(window_);
+        keys_ = sdl::MakeX11Keys(window_);
         fills_ = sdl::MakeX11Fills(window_);
         put_ = sdl::MakeX11Put(window_);
         SDL_StartTextInput();
@@ -444,9 +448,6 @@ private:
     }
 
     void Translate(const SDL_Event& ev, std::vector<InputEvent>& out) {
-        // The host reports the text a key typed right after the key itself.
-        const int keyChar = lastKeyChar_;
-        lastKeyChar_ = -1;
         switch (ev.type) {
         case SDL_MOUSEMOTION:
             AddMove(ev.motion.x, ev.motion.y, out);
@@ -462,36 +463,49 @@ private:
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            Add(ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, out);
-            out.back().vk = sdl::VirtualKeyFor(ev.key.keysym.sym);
-            out.back().repeat = ev.key.repeat != 0;
-            if (ev.type == SDL_KEYDOWN)
-                lastKeyChar_ = kernel::UsCharForKey(out.back().vk, (ev.key.keysym.mod & KMOD_SHIFT) != 0, false,
-                                            (ev.key.keysym.mod & KMOD_CAPS) != 0);
+            TranslateKey(ev.key, out);
             return;
-        case SDL_TEXTINPUT: {
-            // The system translates a key press into its character itself;
-            // only text no key of its layout makes (accents, other layouts,
-            // input methods) comes as characters of their own.
+        case SDL_TEXTINPUT:
+            // What the host's layout typed, right after the key that typed it.
             text_.clear();
-            sdl::AppendAnsiFromUtf8(ev.text.text, text_);
-            for (size_t i = 0; i < text_.size(); ++i) {
-                const uint8_t c = text_[i];
-                if (i == 0 && keyChar >= 0 && c == uint8_t(keyChar)) continue;
+            sdl::AppendCodePoints(ev.text.text, text_);
+            for (char32_t c : text_) {
                 Add(InputEvent::Kind::Char, out);
-                out.back().ansi = c;
+                out.back().codepoint = c;
             }
             return;
-        }
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(ev.window, out);
             return;
         case SDL_SYSWMEVENT:
-            if (cover_ && ev.syswm.msg) cover_->Note(*ev.syswm.msg);
+            if (!ev.syswm.msg) return;
+            if (keys_) keys_->Note(*ev.syswm.msg);
+            if (cover_) cover_->Note(*ev.syswm.msg);
             return;
         default:
             return;   // SDL_QUIT follows the window's own close event; that one counts
         }
+    }
+
+    // The level-3 shift (AltGr) is Ctrl and Alt held, as on the old system,
+    // whatever key SDL calls it: its characters are then typed text, not
+    // Alt+key system keys.
+    void TranslateKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out) {
+        const bool down = key.type == SDL_KEYDOWN;
+        const InputEvent::Kind kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        const bool altGr = keys_ && keys_->TakeLevel3Shift();
+        if (altGr || (!down && altGrDown_ != SDL_SCANCODE_UNKNOWN && altGrDown_ == key.keysym.scancode)) {
+            if (down && key.repeat) return;
+            altGrDown_ = down ? key.keysym.scancode : SDL_SCANCODE_UNKNOWN;
+            Add(kind, out);
+            out.back().vk = VK_CONTROL;
+            Add(kind, out);
+            out.back().vk = VK_MENU;
+            return;
+        }
+        Add(kind, out);
+        out.back().vk = sdl::VirtualKeyFor(key.keysym.sym);
+        out.back().repeat = key.repeat != 0;
     }
 
     void TranslateWindowEvent(const SDL_WindowEvent& w, std::vector<InputEvent>& out) {
@@ -551,8 +565,9 @@ private:
     const Surface* lastScreen_ = nullptr;
     std::vector<InputEvent> pending_;
     std::vector<SDL_Rect> rects_;
-    std::vector<uint8_t> text_;
-    int lastKeyChar_ = -1;   // what the system makes of the key just pressed
+    std::vector<char32_t> text_;
+    std::unique_ptr<sdl::X11Keys> keys_;   // on X: which key is the level-3 shift
+    SDL_Scancode altGrDown_ = SDL_SCANCODE_UNKNOWN;   // the level-3 shift held, reported as Ctrl+Alt
     void* x11_ = nullptr;    // SDL's X connection, when the window is on X
     Uint32 nextPump_ = 0;    // SDL's pump runs by then, whatever the connection says
 };

@@ -1,14 +1,17 @@
-// sdl_text.cpp - typed host text (UTF-8) to the system's ANSI characters.
+// sdl_text.cpp - typed host text (UTF-8) to the code points it holds.
 #include "sdl_backend.h"
 
 #include "../../kernel/code_page.h"
 
 namespace plat::sdl {
 
-void AppendAnsiFromUtf8(std::string_view utf8, std::vector<uint8_t>& out) {
-    // Control characters come from keys, not from typed text.
-    for (char c : kernel::AnsiFromUtf8(utf8))
-        if (uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F) out.push_back(uint8_t(c));
+void AppendCodePoints(std::string_view utf8, std::vector<char32_t>& out) {
+    while (!utf8.empty()) {
+        uint32_t cp = 0;
+        const size_t n = kernel::DecodeUtf8(utf8, cp);
+        if (n) out.push_back(char32_t(cp));
+        utf8.remove_prefix(n ? n : 1);   // a malformed byte is skipped
+    }
 }
 
 }  // namespace plat::sdl

@@ -1,0 +1,30 @@
+// sdl_x11_keys.h - what SDL does not tell about the X keyboard: which key
+// is the level-3 shift (AltGr), which keys are really held, and which keys
+// the keymap lets break a grab.  Only the sdl_*.cpp files include this.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace plat::sdl {
+
+class X11Keys {
+public:
+    virtual ~X11Keys() = default;
+    // An X event SDL passes on (SDL_SYSWMEVENT), read before SDL's own
+    // event of the same key.
+    virtual void Note(const SDL_SysWMmsg& message) = 0;
+    // The X key event just read was the level-3 shift's (ISO_Level3_Shift or
+    // Mode_switch, AltGr on most layouts); the note is used up.
+    virtual bool TakeLevel3Shift() = 0;
+    // Whether the X server has a key of that modifier (the system's
+    // VK_SHIFT, VK_CONTROL or VK_MENU) held down now, whoever got its press.
+    virtual bool ModifierHeld(int vk) = 0;
+};
+
+// The keyboard of a window on X, with SDL_SYSWMEVENT turned on; nullptr when
+// the window is not on X or the build has no X of its own.
+std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window);
+
+}  // namespace plat::sdl
