@@ -26,6 +26,9 @@ std::string DefaultRootDirectory();
 // file name); returns its instance handle.
 HINSTANCE RegisterModuleInstance(const ModuleImage& image);
 const ModuleImage* ImageOf(HINSTANCE instance);
+// The image of the program this process runs: the first module registered
+// since the system was reset; null before.
+const ModuleImage* RunningProgramImage();
 
 // Another copy of a module runs, in this process or another of the same
 // user with the same Windows directory and on the same screen (scope: empty

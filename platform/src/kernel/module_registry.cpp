@@ -21,6 +21,7 @@ constexpr WORD kInstanceStep = 0x10;
 struct Registry {
     std::map<HINSTANCE, std::unique_ptr<ModuleInstance>> instances;
     WORD next = kFirstInstance;
+    HINSTANCE program = 0;   // the first registered: the program this process runs
 };
 
 Registry& Modules() {
@@ -38,7 +39,10 @@ HINSTANCE AllocateHandle() {
     }
 }
 
-void Reset() { Modules().instances.clear(); }
+void Reset() {
+    Modules().instances.clear();
+    Modules().program = 0;
+}
 ResetHook resetHook(&Reset);
 
 std::string_view BaseName(std::string_view name) {
@@ -65,8 +69,11 @@ HINSTANCE RegisterModuleInstance(const ModuleImage& image) {
     const HINSTANCE handle = AllocateHandle();
     instance->handle = handle;
     Modules().instances[handle] = std::move(instance);
+    if (!Modules().program) Modules().program = handle;
     return handle;
 }
+
+const ModuleImage* RunningProgramImage() { return ImageOf(Modules().program); }
 
 const ModuleImage* ImageOf(HINSTANCE instance) {
     const ModuleInstance* m = FindModuleInstance(instance);

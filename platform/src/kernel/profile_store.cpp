@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "reset.h"
 
@@ -212,27 +213,57 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const ProfileFile> ReadProfile(const std::string& path) {
-    if (path.empty()) return EmptyFile();
+namespace {
+
+// The last good reading of a file that can't be read now, or an empty one.
+ProfileReading LastGood(const std::string& path) {
+    Cache& cache = TheCache();
+    if (auto it = cache.files.find(path); it != cache.files.end()) return ProfileReading{it->second.file, true};
+    return ProfileReading{EmptyFile(), true};
+}
+
+ProfileReading ReadFresh(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EmptyFile();
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return ProfileReading{EmptyFile(), false};
+        return LastGood(path);
+    }
+    if (!S_ISREG(st.st_mode)) return LastGood(path);
     Cache& cache = TheCache();
     if (auto it = cache.files.find(path);
         it != cache.files.end() && it->second.stamp == StampOf(st) && Settled(it->second)) {
         it->second.used = ++cache.clock;
-        return it->second.file;
+        return ProfileReading{it->second.file, false};
     }
     const int64_t readAt = NowNs();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return EmptyFile();
+    if (fd < 0) {
+        // Gone between the two calls: missing after all.
+        if (errno == ENOENT) return ProfileReading{EmptyFile(), false};
+        return LastGood(path);
+    }
     std::string text;
     const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, text);
     close(fd);
-    if (!ok) return EmptyFile();
+    if (!ok) return LastGood(path);
     auto file = std::make_shared<const ProfileFile>(std::move(text));
     Remember(path, StampOf(st), file, readAt);
-    return file;
+    return ProfileReading{std::move(file), false};
 }
+
+}  // namespace
+
+ProfileReading ReadProfileChecked(const std::string& path) {
+    if (path.empty()) return ProfileReading{EmptyFile(), false};
+    // A file too big for the memory left fails as any read does.
+    try {
+        return ReadFresh(path);
+    } catch (const std::bad_alloc&) {
+        return LastGood(path);
+    }
+}
+
+std::shared_ptr<const ProfileFile> ReadProfile(const std::string& path) { return ReadProfileChecked(path).file; }
 
 void FlushProfileCache() { TheCache().files.clear(); }
 

@@ -17,8 +17,21 @@ namespace plat::kernel {
 // name can reach outside the Windows directory.  A null name is win.ini.
 std::string ProfilePath(const char* fileName);
 
+// A reading of a settings file.  failed: the file is there (or may be)
+// but could not be read: out of file handles or memory, no permission, an
+// I/O error, not a regular file.  The file is then the last good reading
+// of it, so that a failure never turns a setting into its default; an
+// empty file when there was none.  A missing file is no failure: it reads
+// as empty.
+struct ProfileReading {
+    std::shared_ptr<const ProfileFile> file;
+    bool failed = false;
+};
+ProfileReading ReadProfileChecked(const std::string& path);
+
 // The parsed file, from the cache while the file is unchanged (same
-// device, inode, size and times); an empty file when it cannot be read.
+// device, inode, size and times); as ReadProfileChecked, without saying
+// whether it failed.
 std::shared_ptr<const ProfileFile> ReadProfile(const std::string& path);
 // Forgets every cached file.
 void FlushProfileCache();

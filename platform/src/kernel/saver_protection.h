@@ -1,0 +1,15 @@
+// saver_protection.h - whether the saver this process runs asks for the
+// password, as the desktop's screen-saver service reads it.
+// Provided by the kernel part (platform/src/kernel).
+#pragma once
+
+namespace plat {
+
+// PWProtected in the running program's section of control.ini ("Screen
+// Saver." and the name its module description gives after "SCRNSAVE :").
+// True when it reads non-zero, false for 0, a missing file, section or
+// key, or a program that is no saver.  Any other failure to read the file
+// counts as protected: a saver never loses its lock through a failure.
+bool SaverProtected();
+
+}  // namespace plat
