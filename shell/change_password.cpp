@@ -5,7 +5,6 @@
 #include "system16.h"
 #include "shell/exports.h"
 #include "shell/shell.h"
-#include "saver/saver.h"
 #include "resources/resource.h"
 
 #define HELP_TOPIC_PASSWORD 9000

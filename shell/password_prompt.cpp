@@ -6,7 +6,6 @@
 #include "system16.h"
 #include "shell/exports.h"
 #include "shell/shell.h"
-#include "saver/saver.h"
 #include "resources/resource.h"
 
 BOOL NoticeOpen;

@@ -4,7 +4,6 @@
 // that are only taken when they give an allowed character.
 #include "system16.h"
 #include "shell/shell.h"
-#include "saver/saver.h"
 
 // Stands in for the missing neighbour at the first position of a pass.
 #define MISSING_NEIGHBOUR 0x2A

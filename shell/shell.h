@@ -1,5 +1,5 @@
-// shell.h - the screen-saver shell: its globals and the procedures that the
-// saver's own code (saver/) and the tests use.
+// shell.h - the screen-saver shell: the texts every part reads, its globals
+// and the procedures that the saver's own code (saver/) and the tests use.
 #pragma once
 
 #include "system16.h"
@@ -12,6 +12,38 @@
 // has room for the terminator as well.
 #define PASSWORD_LIMIT  20
 #define PASSWORD_BUFFER (PASSWORD_LIMIT + 1)
+
+// --- The texts every part reads -------------------------------------------
+// Capacities handed to the string loader, terminator included.
+#define SAVER_SECTION_SIZE        40
+#define PROTECTED_KEY_SIZE        22
+#define INI_FILE_NAME_SIZE        13
+#define PASSWORD_SECTION_SIZE     22
+#define PASSWORD_KEY_SIZE         16
+#define MISMATCH_TEXT_SIZE        255
+#define CHANGE_PASSWORD_CAPTION_SIZE 30
+#define WRONG_OLD_PASSWORD_TEXT_SIZE 255
+#define HELP_FILE_NAME_SIZE       13
+#define NO_HELP_MEMORY_TEXT_SIZE  255
+#define DEMO_FILE_NAME_SIZE       20
+#define WRITE_FAILED_TEXT_SIZE    255
+#define PROMPT_TITLE_SIZE         40
+
+extern char SaverSection[SAVER_SECTION_SIZE];
+extern char ProtectedKey[PROTECTED_KEY_SIZE];
+extern char IniFileName[INI_FILE_NAME_SIZE];
+extern char PasswordSection[PASSWORD_SECTION_SIZE];
+extern char PasswordKey[PASSWORD_KEY_SIZE];
+extern char MismatchText[MISMATCH_TEXT_SIZE];
+extern char ChangePasswordCaption[CHANGE_PASSWORD_CAPTION_SIZE];
+extern char WrongOldPasswordText[WRONG_OLD_PASSWORD_TEXT_SIZE];
+extern char HelpFileName[HELP_FILE_NAME_SIZE];
+extern char NoHelpMemoryText[NO_HELP_MEMORY_TEXT_SIZE];
+extern char DemoFileName[DEMO_FILE_NAME_SIZE];
+extern char PasswordWriteFailedText[WRITE_FAILED_TEXT_SIZE];
+extern char PromptTitle[PROMPT_TITLE_SIZE];
+
+void LoadSaverTexts(void);
 
 // --- Start-up and the saver window ---------------------------------------
 extern HINSTANCE SaverInstance;

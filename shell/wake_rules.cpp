@@ -4,7 +4,6 @@
 #include "system16.h"
 #include "shell/exports.h"
 #include "shell/shell.h"
-#include "saver/saver.h"
 #include "resources/resource.h"
 
 // A movement of this many pixels or less (|dx| + |dy| from the first seen
