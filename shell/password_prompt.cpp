@@ -51,11 +51,19 @@ static BOOL CancelPasswordPrompt(HWND dlg)
     return FALSE;
 }
 
+// The typed password is a secret: none of it stays in memory once it has
+// been compared, not even scrambled.
+static void ClearTypedPassword(void)
+{
+    for (INT i = 0; i < PASSWORD_BUFFER; i++)
+        TypedPassword[i] = '\0';
+}
+
 static BOOL CheckPasswordPrompt(HWND dlg)
 {
     GetDlgItemText(dlg, ID_PASSWORD_EDIT, TypedPassword, PASSWORD_BUFFER);
     BOOL correct = TestTypedPassword(TypedPassword);
-    TypedPassword[0] = '\0';
+    ClearTypedPassword();
     if (correct) {
         EndDialog(dlg, 1);
         return TRUE;

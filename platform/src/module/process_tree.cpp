@@ -141,7 +141,7 @@ struct Tracked {
     volatile sig_atomic_t pid = 0;
     volatile sig_atomic_t ownNamespace = 0;
 };
-Tracked gTracked[kMaxTracked];
+Tracked g_tracked[kMaxTracked];
 
 }  // namespace
 
@@ -174,7 +174,7 @@ void KillProcessTree(pid_t root, bool ownNamespace) {
 
 
 void TrackTree(pid_t root, bool ownNamespace) {
-    for (Tracked& t : gTracked) {
+    for (Tracked& t : g_tracked) {
         if (t.pid != 0) continue;
         t.ownNamespace = ownNamespace;
         t.pid = root;
@@ -183,12 +183,12 @@ void TrackTree(pid_t root, bool ownNamespace) {
 }
 
 void UntrackTree(pid_t root) {
-    for (Tracked& t : gTracked)
+    for (Tracked& t : g_tracked)
         if (t.pid == root) t.pid = 0;
 }
 
 void KillTrackedTrees() {
-    for (Tracked& t : gTracked) {
+    for (Tracked& t : g_tracked) {
         pid_t pid = t.pid;
         if (pid > 0) KillProcessTree(pid, t.ownNamespace != 0);
     }

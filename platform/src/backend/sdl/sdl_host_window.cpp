@@ -40,38 +40,38 @@ constexpr int kWaitSliceMs = 50;
 constexpr int kMinScreenW = 640, kMinScreenH = 480;   // what the auto scale leaves at least
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile sig_atomic_t gEndRequested = 0;
-void RequestEnd(int) { gEndRequested = 1; }
+volatile sig_atomic_t g_endRequested = 0;
+void RequestEnd(int) { g_endRequested = 1; }
 
 // The host may destroy its window at any moment, between our look at it and
 // our drawing into it.  Xlib's default answer to the error that follows
 // would end the process; the window's own errors only mean it is gone.
-Window gHostXid = 0;
-bool gHostWindowGone = false;
-XErrorHandler gPreviousErrorHandler = nullptr;
+Window g_hostXid = 0;
+bool g_hostWindowGone = false;
+XErrorHandler g_previousErrorHandler = nullptr;
 int OnXError(Display* display, XErrorEvent* e) {
-    if (gHostXid && e->resourceid == gHostXid && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
-        gHostWindowGone = true;
+    if (g_hostXid && e->resourceid == g_hostXid && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        g_hostWindowGone = true;
         return 0;
     }
-    return gPreviousErrorHandler ? gPreviousErrorHandler(display, e) : 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, e) : 0;
 }
 
 class HostWindowDisplay;
-HostWindowDisplay* gOpen = nullptr;   // the one host-window display, for the X connection's loss
+HostWindowDisplay* g_open = nullptr;   // the one host-window display, for the X connection's loss
 
 class HostWindowDisplay final : public Backend {
 public:
     ~HostWindowDisplay() override {
-        if (gOpen == this) gOpen = nullptr;
+        if (g_open == this) g_open = nullptr;
         put_.reset();
         TakeScreenBack();
         if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
         surfaceLoss_.reset();
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
-        if (errorHandlerSet_) XSetErrorHandler(gPreviousErrorHandler);
-        gHostXid = 0;
+        if (errorHandlerSet_) XSetErrorHandler(g_previousErrorHandler);
+        g_hostXid = 0;
         for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &previousActions_[i], nullptr);
     }
 
@@ -108,7 +108,7 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    bool Ended() const override { return gEndRequested || gHostWindowGone; }
+    bool Ended() const override { return g_endRequested || g_hostWindowGone; }
 
     void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
@@ -161,7 +161,7 @@ public:
 
 private:
     void CatchEndSignals() {
-        gEndRequested = 0;
+        g_endRequested = 0;
         struct sigaction end{};
         end.sa_handler = RequestEnd;
         sigemptyset(&end.sa_mask);
@@ -193,16 +193,16 @@ private:
             xid = DefaultRootWindow(display);
             XCloseDisplay(display);
         }
-        gHostXid = xid;
-        gHostWindowGone = false;
+        g_hostXid = xid;
+        g_hostWindowGone = false;
         // A lost connection ends the run as on the saver's own display: its
         // modules ended, its lock released, a line on stderr.  The host
         // window's own errors are taken first and pass the others on.
-        gOpen = this;
+        g_open = this;
         sdl::HandleXFailures([] {
-            if (gOpen) gOpen->DisplayLost();
+            if (g_open) g_open->DisplayLost();
         });
-        gPreviousErrorHandler = XSetErrorHandler(OnXError);
+        g_previousErrorHandler = XSetErrorHandler(OnXError);
         errorHandlerSet_ = true;
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
         if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -214,7 +214,7 @@ private:
         // never its input: that is the host's.
         XSelectInput(display, xid, StructureNotifyMask | ExposureMask);
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, xid, &attributes) || gHostWindowGone) {
+        if (!XGetWindowAttributes(display, xid, &attributes) || g_hostWindowGone) {
             error = "the host's window " + std::to_string(xid) + " is gone";
             return false;
         }
@@ -225,7 +225,7 @@ private:
     void Handle(const SDL_Event& ev) {
         if (ev.type == SDL_SYSWMEVENT) {
             const XEvent& x = ev.syswm.msg->msg.x11.event;
-            if (x.type == DestroyNotify && x.xdestroywindow.window == gHostXid) gHostWindowGone = true;
+            if (x.type == DestroyNotify && x.xdestroywindow.window == g_hostXid) g_hostWindowGone = true;
             return;
         }
         if (ev.type != SDL_WINDOWEVENT) return;
