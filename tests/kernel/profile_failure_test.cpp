@@ -77,7 +77,7 @@ TEST_F(ProfileFailure, OutOfFileHandlesKeepsTheLastGoodReading) {
 }
 
 TEST_F(ProfileFailure, SaverProtectedFailsClosed) {
-    plat::RegisterModuleInstance(kSaver);
+    plat::kernel::RegisterModuleInstance(kSaver);
     struct Case { const char* text; bool protectedSaver; };
     const Case cases[] = {
         {"[Screen Saver.Tessaly]\nPWProtected=1\n", true},
@@ -90,29 +90,29 @@ TEST_F(ProfileFailure, SaverProtectedFailsClosed) {
     };
     for (const Case& c : cases) {
         WriteFile(kIni, c.text);
-        EXPECT_EQ(plat::SaverProtected(), c.protectedSaver) << c.text;
+        EXPECT_EQ(plat::kernel::SaverProtected(), c.protectedSaver) << c.text;
     }
     std::filesystem::remove(Path(kIni));
-    EXPECT_FALSE(plat::SaverProtected()) << "no settings file";
+    EXPECT_FALSE(plat::kernel::SaverProtected()) << "no settings file";
     for (Break how : {Break::Folder, Break::LinkLoop}) {
         WriteFile(kIni, "[Screen Saver.Tessaly]\nPWProtected=0\n");
-        ASSERT_FALSE(plat::SaverProtected());
+        ASSERT_FALSE(plat::kernel::SaverProtected());
         BreakFile(Path(kIni), how);
-        EXPECT_TRUE(plat::SaverProtected()) << int(how);
+        EXPECT_TRUE(plat::kernel::SaverProtected()) << int(how);
         std::filesystem::remove(Path(kIni));
     }
     WriteFile(kIni, "[Screen Saver.Tessaly]\nPWProtected=0\n");
-    plat::FlushProfileCache();
+    plat::kernel::FlushProfileCache();
     NoMoreFiles full;
-    EXPECT_TRUE(plat::SaverProtected());
+    EXPECT_TRUE(plat::kernel::SaverProtected());
 }
 
 TEST_F(ProfileFailure, OnlyTheRunningSaverCounts) {
     WriteFile(kIni, "[Screen Saver.Tessaly]\nPWProtected=1\n");
-    EXPECT_FALSE(plat::SaverProtected()) << "no program yet";
-    plat::RegisterModuleInstance(kNoSaver);
-    plat::RegisterModuleInstance(kSaver);   // a later module is not the program
-    EXPECT_FALSE(plat::SaverProtected());
+    EXPECT_FALSE(plat::kernel::SaverProtected()) << "no program yet";
+    plat::kernel::RegisterModuleInstance(kNoSaver);
+    plat::kernel::RegisterModuleInstance(kSaver);   // a later module is not the program
+    EXPECT_FALSE(plat::kernel::SaverProtected());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "environment.h"
 #include "profile_store.h"
 
-namespace plat {
+namespace plat::kernel {
 namespace {
 
 constexpr std::string_view kSaverPrefix = "SCRNSAVE :";
@@ -47,4 +47,4 @@ bool SaverProtected() {
     return value && NonZero(*value);
 }
 
-}  // namespace plat
+}  // namespace plat::kernel

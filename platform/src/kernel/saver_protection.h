@@ -3,7 +3,7 @@
 // Provided by the kernel part (platform/src/kernel).
 #pragma once
 
-namespace plat {
+namespace plat::kernel {
 
 // PWProtected in the running program's section of control.ini ("Screen
 // Saver." and the name its module description gives after "SCRNSAVE :").
@@ -12,4 +12,4 @@ namespace plat {
 // counts as protected: a saver never loses its lock through a failure.
 bool SaverProtected();
 
-}  // namespace plat
+}  // namespace plat::kernel
