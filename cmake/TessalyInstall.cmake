@@ -6,8 +6,12 @@
 #   libexec/tessaly/saver_tessaly        the saver as a screen locker's saver module
 #   share/man/man1/tessaly.1.gz          the manual
 #   share/applications/tessaly-settings.desktop   the options, for the desktop's menus
-#   share/icons/hicolor/{32x32,64x64}/apps/tessaly.png   their icon, the program's
-#                                        letter logo (dist/make_icons.py)
+#   share/icons/hicolor/NxN/apps/tessaly.png   their icon, the program's letter logo
+#                                        at 16 to 256 px, and scalable/apps/tessaly.svg
+#                                        (dist/make_icons.py)
+#   share/metainfo/ID.metainfo.xml       the software centres' entry (AppStream)
+#   share/doc/tessaly/copyright          the licence, in Debian's machine-readable form
+#   share/doc/tessaly/changelog.Debian.gz   the package's changelog, from the version
 #
 #   cmake --install build --prefix P     then P/bin/tessaly /s
 #   (cd build && cpack -G DEB)           build/tessaly_<version>_<arch>.deb
@@ -43,14 +47,72 @@ else()
   install(FILES ${TESSALY_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${TESSALY_DIST}/tessaly-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 32 64)
-  install(FILES ${TESSALY_DIST}/tessaly-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME tessaly.png)
+set(TESSALY_ICON_SIZES 16 24 32 48 64 128 256)
+foreach(size ${TESSALY_ICON_SIZES})
+  install(FILES ${TESSALY_DIST}/icons/tessaly-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tessaly.png)
 endforeach()
+install(FILES ${TESSALY_DIST}/icons/tessaly.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The software centres' entry.  Its id is reverse-DNS, as AppStream asks;
+# until the project has a domain of its own the default is in the reserved
+# .invalid domain, and a distribution sets its own.
+set(TESSALY_APPSTREAM_ID "invalid.tessaly.tessaly" CACHE STRING "The AppStream id of the package's entry")
+string(TIMESTAMP TESSALY_RELEASE_DATE "%Y-%m-%d" UTC)
+configure_file(${TESSALY_DIST}/tessaly.metainfo.xml
+               ${CMAKE_BINARY_DIR}/install/${TESSALY_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/${TESSALY_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # --- The Debian package -----------------------------------------------------
-set(TESSALY_PACKAGE_CONTACT "Tessaly developers <tessaly@localhost>" CACHE STRING
+# The maintainer's address is the packager's to set; the default is in the
+# reserved .invalid domain, so that it names no one's mailbox by accident.
+set(TESSALY_PACKAGE_CONTACT "Tessaly developers <maintainers@tessaly.invalid>" CACHE STRING
     "The Maintainer of the Debian package")
+# A build folder configured before kept the old default, which lintian refuses.
+if(TESSALY_PACKAGE_CONTACT STREQUAL "Tessaly developers <tessaly@localhost>")
+  set_property(CACHE TESSALY_PACKAGE_CONTACT PROPERTY VALUE "Tessaly developers <maintainers@tessaly.invalid>")
+endif()
+# The package's own revision of the program's version: 1.0.0-1.
+set(TESSALY_PACKAGE_RELEASE 1 CACHE STRING "The Debian revision of the package")
+set(TESSALY_DEB_VERSION ${PROJECT_VERSION}-${TESSALY_PACKAGE_RELEASE})
+
+# The licence and the changelog, where Debian looks for them.  The
+# changelog's date is the build's (SOURCE_DATE_EPOCH, when set, makes it
+# reproducible).
+set(TESSALY_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tessaly)
+configure_file(${TESSALY_DIST}/copyright ${CMAKE_BINARY_DIR}/install/copyright @ONLY)
+string(TIMESTAMP TESSALY_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(TESSALY_CHANGELOG ${CMAKE_BINARY_DIR}/install/changelog.Debian)
+configure_file(${TESSALY_DIST}/changelog.Debian.in ${TESSALY_CHANGELOG} @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/copyright DESTINATION ${TESSALY_DOC_DIR})
+if(TESSALY_GZIP)
+  add_custom_command(OUTPUT ${TESSALY_CHANGELOG}.gz
+    COMMAND ${TESSALY_GZIP} -9nc ${TESSALY_CHANGELOG} > ${TESSALY_CHANGELOG}.gz
+    DEPENDS ${TESSALY_CHANGELOG}
+    COMMENT "Compressing the changelog")
+  add_custom_target(tessaly_changelog ALL DEPENDS ${TESSALY_CHANGELOG}.gz)
+  install(FILES ${TESSALY_CHANGELOG}.gz DESTINATION ${TESSALY_DOC_DIR})
+else()
+  install(FILES ${TESSALY_CHANGELOG} DESTINATION ${TESSALY_DOC_DIR})
+endif()
+# A stripped installation (CPack's) also loses the compiler's version notes,
+# as Debian's own packaging tools strip them.  The module is installed by
+# demo/CMakeLists.txt, which comes before this file.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program \"${CMAKE_INSTALL_BINDIR}/tessaly\" \"${TESSALY_MODULE_DIR}/ssquil.ssv\")
+        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
+        if(EXISTS \"\${file}\")
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
+# What lintian is told to accept, each with its reason (dist/lintian-overrides).
+install(FILES ${TESSALY_DIST}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tessaly)
+
 set(CPACK_PACKAGE_NAME tessaly)
 set(CPACK_PACKAGE_VENDOR "Tessaly developers")
 set(CPACK_PACKAGE_CONTACT ${TESSALY_PACKAGE_CONTACT})
@@ -61,15 +123,23 @@ set(CPACK_PACKAGE_DESCRIPTION
     "It is a program of the 16-bit desktop era, run on a stand-in for the old\n"
     "desktop system: a real window through SDL2, or a headless screen for scripts.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TESSALY_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (SDL2, FreeType, libpng, fontconfig) come from the
 # executables themselves, as dpkg-shlibdeps reads them; the fonts and
-# fontconfig's configuration are files the program opens.
+# fontconfig's configuration are files the program opens.  The look of the
+# old screens is the bitmap Helvetica and Courier of xfonts-100dpi, which
+# apt installs as a recommendation; Debian keeps X font packages out of
+# Depends, so the one font package depended on is DejaVu's, whose faces,
+# drawn without smoothing, stand in for every text when those are missing
+# (platform/src/gdi/font.cpp).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-100dpi, fontconfig")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-100dpi")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

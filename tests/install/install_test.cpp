@@ -93,9 +93,14 @@ int Installed::status_ = -1;
 TEST_F(Installed, HoldsTheProgramItsModuleManualDesktopEntryAndIcons) {
     const fs::path p = dir_ / "P";
     for (const char* file : {"bin/tessaly", "libexec/tessaly/ssquil.ssv", "share/man/man1/tessaly.1.gz",
-                             "share/applications/tessaly-settings.desktop",
-                             "share/icons/hicolor/32x32/apps/tessaly.png", "share/icons/hicolor/64x64/apps/tessaly.png"})
+                             "share/applications/tessaly-settings.desktop", "share/icons/hicolor/scalable/apps/tessaly.svg",
+                             "share/metainfo/invalid.tessaly.tessaly.metainfo.xml", "share/doc/tessaly/copyright",
+                             "share/doc/tessaly/changelog.Debian.gz"})
         EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        EXPECT_TRUE(fs::is_regular_file(p / "share/icons/hicolor" / dir / "apps/tessaly.png")) << dir;
+    }
     EXPECT_EQ(access((p / "bin/tessaly").c_str(), X_OK), 0);
     EXPECT_EQ(access((p / "libexec/tessaly/ssquil.ssv").c_str(), X_OK), 0);
     // The lockers' name for the saver leads to the installed program.
