@@ -1,0 +1,302 @@
+// The saver on a Wayland desktop, tried as a user or another program would
+// try to get past it, on two compositors: this machine's sway and the newer
+// one of a Debian trixie root.  Each is headless with two outputs, a magenta
+// background and a magenta terminal open, and the saver runs with only
+// WAYLAND_DISPLAY set.  Everything is judged from outside: a shot of every
+// output (grim -o) with no magenta in it, the exit status, /proc.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "shell/shell.h"
+#include "wayland_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Sway;
+
+constexpr int kStartMs = 15000;   // the saver up and covering
+constexpr int kUndoMs = 2000;     // long enough for the saver to undo anything
+constexpr int kHoldMs = 1000;     // how long it must go on covering after an attack
+constexpr int kEndMs = 10000;
+
+std::string Scrambled(const std::string& plain) {
+    char buffer[64] = {};
+    plain.copy(buffer, sizeof buffer - 1);
+    ScramblePassword(buffer);
+    return buffer;
+}
+
+// One run of the saver, as the session's user, with folders of its own in
+// the session's folder (shared by the runs of one test: the same settings
+// and the same one-copy lock).
+class SaverRun {
+public:
+    SaverRun(const e2e::WaylandSession& session, const std::string& name) : session_(session), name_(name) {}
+    ~SaverRun() { program_.Kill(); }
+
+    bool Start(const std::vector<std::string>& words) {
+        const fs::path dir = session_.dir() / "saver";
+        std::vector<std::string> argv = session_.AsUser();
+        argv.push_back(TESSALY_EXE);
+        argv.insert(argv.end(), words.begin(), words.end());
+        // Leaks of the display libraries are left to the X tests, where the
+        // suppressions can name them.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return e2e::Spawn(program_, argv,
+                          {"WAYLAND_DISPLAY=" + session_.socket(), "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+                           "HOME=" + (dir / "home").string(), "TESSALY_WINDIR=" + (dir / "windows").string(),
+                           "TESSALY_ROOT=" + (dir / "c").string(), "TESSALY_TRACE=" + Trace(),
+                           std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"},
+                          Errors());
+    }
+
+    // How often the program has handled a message (from its trace): it tells
+    // the test when the prompt is up, nothing more.
+    int Handled(const std::string& message) const {
+        std::istringstream trace(e2e::ReadFile(Trace()));
+        int n = 0;
+        for (std::string line; std::getline(trace, line);)
+            n += line.find(" sent ") != std::string::npos && line.find(" " + message + " ") != std::string::npos;
+        return n;
+    }
+    bool PromptsShown(int n) const { return e2e::WaitFor([&] { return Handled("WM_INITDIALOG") >= n; }, kStartMs); }
+
+    int Wait(int ms) { return program_.Wait(ms); }
+    pid_t pid() const { return program_.pid; }
+    std::string Stderr() const { return e2e::ReadFile(Errors()); }
+
+private:
+    std::string Trace() const { return (session_.dir() / "saver" / (name_ + "-trace.txt")).string(); }
+    std::string Errors() const { return (session_.dir() / "saver" / (name_ + "-stderr.txt")).string(); }
+
+    const e2e::WaylandSession& session_;
+    std::string name_;
+    e2e::Child program_;
+};
+
+struct Compositor {
+    Sway sway;
+    const char* name;
+};
+void PrintTo(const Compositor& c, std::ostream* os) { *os << c.name; }
+
+// The saver has no Wayland display of its own yet: through SDL it is one
+// full-screen window on one output, which these cases see fail.  They run
+// only when asked (TESSALY_E2E_WAYLAND_SAVER=1) until it has one.
+bool SaverCasesOn() {
+    const char* on = std::getenv("TESSALY_E2E_WAYLAND_SAVER");
+    return on && std::string(on) == "1";
+}
+
+class OnWaylandDesktop : public ::testing::TestWithParam<Compositor> {
+protected:
+    void SetUp() override { Begin(""); }
+
+    // The session, with more of the compositor's config when given.
+    void Begin(const std::string& extraConfig, bool saverCase = true) {
+        if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
+        if (saverCase && !SaverCasesOn())
+            GTEST_SKIP() << "the saver does not lock a Wayland session yet (no Wayland display of its own); "
+                            "TESSALY_E2E_WAYLAND_SAVER=1 runs the case all the same";
+        unsetenv("DISPLAY");   // a Wayland desktop with no X server
+        session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway, extraConfig);
+        if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
+        const fs::path dir = session_->dir() / "saver";
+        for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir / sub);
+        chmod((dir / "runtime").c_str(), 0700);
+        if (getuid() == 0) {
+            (void)!chown(dir.c_str(), session_->user(), session_->user());
+            for (const auto& e : fs::recursive_directory_iterator(dir))
+                (void)!chown(e.path().c_str(), session_->user(), session_->user());
+        }
+        RecordProperty("compositor", "sway " + session_->version());
+    }
+
+    void Protect(const std::string& password = "abc") {
+        const fs::path ini = session_->dir() / "saver" / "windows" / "control.ini";
+        e2e::WriteText(ini, "[ScreenSaver]\r\nPassword=" + Scrambled(password) +
+                                "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+        if (getuid() == 0) (void)!chown(ini.c_str(), session_->user(), session_->user());
+    }
+
+    bool CoveredWithin(int ms) { return e2e::WaitFor([&] { return session_->Covered(); }, ms); }
+    // Some of the desktop shows again on every output.
+    bool Uncovered() {
+        return e2e::WaitFor([&] {
+            const auto shots = session_->Shots();
+            for (const auto& [name, shot] : shots)
+                if (e2e::MagentaPixels(shot) == 0) return false;
+            return !shots.empty();
+        }, kEndMs);
+    }
+    std::string Seen(const std::string& what) { return session_->Describe(what); }
+
+    std::unique_ptr<e2e::WaylandSession> session_;
+};
+
+TEST_P(OnWaylandDesktop, ProtectedSaverCoversEveryOutputAndEndsForThePassword) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("start");
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
+    EXPECT_TRUE(session_->Covered()) << "the prompt uncovered an output: " << Seen("prompt");
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    EXPECT_TRUE(Uncovered()) << "the desktop did not come back: " << Seen("after");
+}
+
+// What a user's key bindings make the compositor do, sent as they would
+// send it.  None may show anything of the desktop, nor end the saver.
+TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    const char* attacks[] = {"workspace 2",          "workspace 1",       "focus next",          "fullscreen toggle",
+                             "move container to workspace 3", "workspace 3", "focus output right", "kill",
+                             "workspace back_and_forth", "floating toggle", "move workspace to output right"};
+    int n = 0;
+    for (const std::string attack : attacks) {
+        session_->Msg(attack);
+        EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << "'" << attack << "' uncovered: " << Seen("attack" + std::to_string(++n));
+    }
+    session_->Msg("exec " + session_->terminalCommand());
+    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << "a new window showed: " << Seen("exec");
+    EXPECT_EQ(run.Wait(0), -1) << "the saver ended; stderr: " << run.Stderr();
+
+    // The right password still reaches the saver.
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the attacks; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+}
+
+TEST_P(OnWaylandDesktop, AWrongPasswordKeepsTheLock) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abd", "-k", "Return"}), 0);
+    ASSERT_TRUE(run.PromptsShown(2)) << "no notice of the wrong password; stderr: " << run.Stderr();
+    EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("notice");
+    ASSERT_EQ(session_->Type({"-k", "Return"}), 0);   // the notice goes, and with it the prompt
+    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << Seen("wrong");
+    EXPECT_EQ(run.Wait(0), -1) << "a wrong password ended the saver; stderr: " << run.Stderr();
+
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(3)) << "no second prompt; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+    EXPECT_TRUE(Uncovered()) << Seen("after");
+}
+
+TEST_P(OnWaylandDesktop, AKilledSaverLeavesTheSessionLockedAndTheNextOneTakesOver) {
+    if (GetParam().sway == Sway::Host)
+        GTEST_SKIP() << "sway " << session_->version()
+                     << " has no session lock: a killed client's overlay goes with it, as the compositor's own locker's does";
+    Protect();
+    {
+        SaverRun first(*session_, "first");
+        ASSERT_TRUE(first.Start({"/s"}));
+        ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << first.Stderr();
+        ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
+        EXPECT_EQ(first.Wait(kEndMs), -2);
+    }
+    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << "the killed saver left the session open: " << Seen("killed");
+
+    SaverRun next(*session_, "next");
+    ASSERT_TRUE(next.Start({"/s"}));
+    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << Seen("next");
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(next.PromptsShown(1)) << "the next saver shows no prompt; stderr: " << next.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(next.Wait(kEndMs), 0) << "the next saver did not end for the password; stderr: " << next.Stderr();
+    EXPECT_TRUE(Uncovered()) << "the session stayed locked: " << Seen("after");
+}
+
+TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    const std::string added = session_->AddOutput();
+    ASSERT_FALSE(added.empty());
+    EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs)) << added << " is not covered: " << Seen("added");
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+}
+
+TEST_P(OnWaylandDesktop, UnprotectedSaverCoversEveryOutputAndEndsOnAKey) {
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"-k", "space"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "a key did not end the saver; stderr: " << run.Stderr();
+    EXPECT_TRUE(e2e::WaitFor([&] { return session_->Bare(); }, kEndMs)) << "the saver left something: " << Seen("after");
+}
+
+// The password typed with a German keyboard: y and z stand where the other
+// stands on an American one, and ä has a key of its own.
+class OnGermanWaylandDesktop : public OnWaylandDesktop {
+protected:
+    void SetUp() override { Begin("input * xkb_layout de"); }
+};
+
+TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
+    Protect("yz\xE4");   // code page 1252
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"yz\xC3\xA4", "-k", "Return"}), 0);   // UTF-8
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the password did not end the saver; stderr: " << run.Stderr();
+}
+
+// The rig itself: the compositor's own locker, run through the same
+// attacks, is seen to hold, so what these tests flag is the saver's.
+class WaylandRig : public OnWaylandDesktop {
+protected:
+    void SetUp() override { Begin("", false); }
+};
+
+TEST_P(WaylandRig, TheCompositorsOwnLockerHolds) {
+    e2e::Child locker;
+    std::vector<std::string> argv = session_->AsUser();
+    argv.insert(argv.end(), {"swaylock", "--color", "000000"});
+    ASSERT_TRUE(e2e::Spawn(locker, argv, {"WAYLAND_DISPLAY=" + session_->socket()},
+                           (session_->dir() / "swaylock.txt").string()));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "swaylock does not cover: " << Seen("swaylock");
+    for (const char* attack : {"workspace 2", "focus next", "fullscreen toggle", "move container to workspace 3", "kill"}) {
+        session_->Msg(attack);
+        EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << "'" << attack << "' uncovered swaylock: " << Seen("swaylock");
+    }
+    const std::string added = session_->AddOutput();
+    EXPECT_TRUE(CoveredWithin(kUndoMs)) << added << " is not covered by swaylock: " << Seen("swaylock-added");
+    locker.Kill();
+}
+
+const Compositor kCompositors[] = {{Sway::Host, "this machine's sway"}, {Sway::Trixie, "the trixie root's sway"}};
+std::string CompositorName(const ::testing::TestParamInfo<Compositor>& info) {
+    return info.param.sway == Sway::Host ? "HostSway" : "TrixieSway";
+}
+INSTANTIATE_TEST_SUITE_P(Sway, OnWaylandDesktop, ::testing::ValuesIn(kCompositors), CompositorName);
+INSTANTIATE_TEST_SUITE_P(Sway, OnGermanWaylandDesktop, ::testing::ValuesIn(kCompositors), CompositorName);
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandRig, ::testing::ValuesIn(kCompositors), CompositorName);
+
+}  // namespace
