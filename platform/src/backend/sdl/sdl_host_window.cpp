@@ -11,11 +11,12 @@
 // The system's screen gets the window's size, divided by the display scale.
 // When the host resizes the window later the screen keeps its size (the
 // program laid its picture out for it) and is stretched to fill the window.
-// While the window is the screen at its scale, the damage is put into it
-// out of shared memory of our own where the X server has MIT-SHM, as on the
-// saver's own display (sdl_x11_put.cpp); without MIT-SHM, a window surface
-// laid out as the screen is (unscaled, the screen's size) is the screen's
-// storage.  A stretched picture goes through SDL's window surface.
+// The pixels go by the routes of the saver's own display (sdl_presenter.cpp),
+// with no fills of the X server's: while the window is the screen at its
+// scale, the damage is put into it out of shared memory of our own where the
+// X server has MIT-SHM; without MIT-SHM, a window surface laid out as the
+// screen is (unscaled, the screen's size) is the screen's storage.  A
+// stretched picture goes through SDL's window surface.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -27,9 +28,8 @@
 #include "../display_scale.h"
 #include "../host_window.h"
 #include "sdl_backend.h"
-#include "sdl_blit.h"
+#include "sdl_presenter.h"
 #include "x11/sdl_x11_cover.h"
-#include "x11/sdl_x11_put.h"
 
 namespace plat {
 namespace {
@@ -60,14 +60,12 @@ int OnXError(Display* display, XErrorEvent* e) {
 class HostWindowDisplay;
 HostWindowDisplay* g_open = nullptr;   // the one host-window display, for the X connection's loss
 
-class HostWindowDisplay final : public Backend {
+class HostWindowDisplay final : public Backend, private sdl::ScreenLoan {
 public:
     ~HostWindowDisplay() override {
         if (g_open == this) g_open = nullptr;
-        put_.reset();
-        TakeScreenBack();
+        presenter_.reset();
         if (window_) SDL_DestroyWindow(window_);   // a foreign window stays; only SDL's record of it goes
-        surfaceLoss_.reset();
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         if (errorHandlerSet_) XSetErrorHandler(g_previousErrorHandler);
@@ -88,7 +86,6 @@ public:
             return false;
         }
         videoStarted_ = true;
-        surfaceLoss_ = std::make_unique<sdl::SurfaceLossWatch>();
         if (!OpenWindow(request, error)) return false;
         int hostW = 0, hostH = 0;
         SDL_GetWindowSize(window_, &hostW, &hostH);
@@ -96,10 +93,9 @@ public:
         scale_ = ChooseDisplayScale(options.scale, dpi, hostW, hostH, kMinScreenW, kMinScreenH);
         width_ = options.sizeGiven ? options.width : std::max(1, hostW / scale_);
         height_ = options.sizeGiven ? options.height : std::max(1, hostH / scale_);
-        put_ = sdl::MakeX11Put(window_);
-        hostW_ = hostW;
-        hostH_ = hostH;
-        if (!Puts() && !RefreshHostSurface()) {
+        presenter_ = std::make_unique<sdl::Presenter>(Loan(), width_, height_, scale_, sdl::Presenter::Misfit::Stretch);
+        // This window paints no fills of its own: every change is pixels.
+        if (!presenter_->Attach(window_, false)) {
             error = std::string("SDL can't draw into the host's window: ") + SDL_GetError();
             return false;
         }
@@ -113,28 +109,7 @@ public:
     void Present(const Surface& screen, const Damage& damage) override {
         lastScreen_ = &screen;
         if (Ended()) return;
-        if (Puts()) {
-            PresentByPut(screen, damage);
-            return;
-        }
-        if (!RefreshHostSurface()) return;
-        // This window paints no fills of its own: every change is pixels,
-        // which fills the screen still owes are written into first.
-        screen.Settle();
-        if (!exact_) {
-            Stretch(screen);
-            return;
-        }
-        if (repaintAll_) {
-            repaintAll_ = false;
-            if (!ScreenLent()) sdl::CopyAreasToHost(screen, {screen.bounds()}, placement_, host_.pixels, rects_);
-            SDL_UpdateWindowSurface(window_);
-            return;
-        }
-        const std::vector<Rect> all = damage.AllBoxes();
-        if (ScreenLent()) sdl::SameAreasOnHost(all, width_, height_, rects_);
-        else sdl::CopyAreasToHost(screen, all, placement_, host_.pixels, rects_);
-        if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+        presenter_->Present(screen, damage);
     }
 
     bool PollInput(std::vector<InputEvent>&, int timeoutMs) override {
@@ -142,7 +117,7 @@ public:
         SDL_Event ev;
         for (;;) {
             while (SDL_PollEvent(&ev)) Handle(ev);
-            if (repaintAll_ && lastScreen_) Present(*lastScreen_, {});
+            if (presenter_->RepaintDue() && lastScreen_) Present(*lastScreen_, {});
             if (Ended() || timeoutMs == 0) break;
             int wait = kWaitSliceMs;
             if (timeoutMs > 0) {
@@ -160,6 +135,12 @@ public:
     void ShowPointer(bool) override {}
 
 private:
+    // The screen's storage lent to the window's surface, for the presenter.
+    bool Lend(uint32_t* pixels, int width, int height) override { return LendScreen(pixels, width, height); }
+    void TakeBack() override { TakeScreenBack(); }
+    bool Lent() const override { return ScreenLent(); }
+    sdl::ScreenLoan& Loan() { return *this; }
+
     void CatchEndSignals() {
         g_endRequested = 0;
         struct sigaction end{};
@@ -230,84 +211,20 @@ private:
         }
         if (ev.type != SDL_WINDOWEVENT) return;
         switch (ev.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            hostW_ = ev.window.data1;
-            hostH_ = ev.window.data2;
-            repaintAll_ = true;
-            return;
-        case SDL_WINDOWEVENT_EXPOSED:
-            repaintAll_ = true;
-            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: presenter_->Resized(ev.window.data1, ev.window.data2); return;
+        case SDL_WINDOWEVENT_EXPOSED: presenter_->Exposed(); return;
         default:
             return;
         }
     }
 
-    // Fetches the window's surface, which SDL replaces when the window's
-    // size changes; a new one gets the whole screen.  One that fits is lent
-    // to the screen (the screen is made after the window's first fetch), and
-    // is not fetched again until SDL has given it up, when it is taken back
-    // before the fetch that frees it.
-    bool RefreshHostSurface() {
-        if (surfaceLoss_->Take()) {
-            TakeScreenBack();
-            host_ = {};
-        }
-        if (ScreenLent()) return true;
-        bool replaced = false;
-        if (!host_.Fetch(window_, &replaced)) return false;
-        if (replaced) {
-            exact_ = host_.w == width_ * scale_ && host_.h == height_ * scale_;
-            placement_ = sdl::PlaceScreen(width_, height_, host_.w, host_.h);
-            repaintAll_ = true;
-        }
-        if (!put_ && sdl::LaidOutAsScreen(host_.pixels, width_, height_) &&
-            LendScreen(static_cast<uint32_t*>(host_.pixels->pixels), width_, height_))
-            repaintAll_ = true;
-        return true;
-    }
-
-    // The window is the screen at its scale, and there is a put for it.
-    bool Puts() const { return put_ && hostW_ == width_ * scale_ && hostH_ == height_ * scale_; }
-
-    // Only the damage, put out of our own shared memory; all of the screen
-    // once the window's pixels are lost or its size changed.
-    void PresentByPut(const Surface& screen, const Damage& damage) {
-        const sdl::Placement at = sdl::PlaceScreen(width_, height_, hostW_, hostH_);
-        if (repaintAll_) {
-            repaintAll_ = false;
-            put_->PutAll(screen, at, hostW_, hostH_);
-            return;
-        }
-        put_->Put(screen, damage.AllBoxes(), at, hostW_, hostH_);
-    }
-
-    // The whole screen, stretched over the whole window.
-    void Stretch(const Surface& screen) {
-        repaintAll_ = false;
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(screen.data()), screen.width, screen.height, 32,
-            screen.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-        if (!source) return;
-        SDL_BlitScaled(source, nullptr, host_.pixels, nullptr);
-        SDL_FreeSurface(source);
-        SDL_UpdateWindowSurface(window_);
-    }
-
     SDL_Window* window_ = nullptr;
-    sdl::WindowSurface host_;
     int width_ = 0, height_ = 0;
     int scale_ = 1;
-    bool exact_ = true;        // the window is the screen at its scale: damage alone is copied
-    sdl::Placement placement_;
     bool videoStarted_ = false;
     bool errorHandlerSet_ = false;
-    bool repaintAll_ = true;
     const Surface* lastScreen_ = nullptr;   // the platform's one screen, which outlives us
-    std::unique_ptr<sdl::SurfaceLossWatch> surfaceLoss_;   // while the video system runs
-    std::unique_ptr<sdl::X11Put> put_;   // with MIT-SHM: how the damage goes while the window fits the screen
-    int hostW_ = 0, hostH_ = 0;          // the window's size
-    std::vector<SDL_Rect> rects_;
+    std::unique_ptr<sdl::Presenter> presenter_;   // while the video system runs
     struct sigaction previousActions_[std::size(kEndSignals)] = {};
 };
 

@@ -1,0 +1,100 @@
+// sdl_input.cpp - SDL's mouse, key and text events as the system's input.
+#include "sdl_input.h"
+
+#include <algorithm>
+
+#include "../../../include/system16.h"
+#include "sdl_backend.h"
+
+namespace plat::sdl {
+namespace {
+
+constexpr int kButtonNone = -1;
+
+int ButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return kButtonNone;
+    }
+}
+
+}  // namespace
+
+bool InputTranslation::AddMove(int hostX, int hostY, const Placement& p, std::vector<InputEvent>& out) {
+    const int x = std::clamp(p.ToScreenX(hostX), 0, width_ - 1);
+    const int y = std::clamp(p.ToScreenY(hostY), 0, height_ - 1);
+    if (x == pointerX_ && y == pointerY_) return false;
+    pointerX_ = x;
+    pointerY_ = y;
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseMove;
+    e.x = x;
+    e.y = y;
+    out.push_back(e);
+    return true;
+}
+
+void InputTranslation::Add(InputEvent::Kind kind, std::vector<InputEvent>& out) const {
+    InputEvent e;
+    e.kind = kind;
+    e.x = pointerX_;
+    e.y = pointerY_;
+    out.push_back(e);
+}
+
+bool InputTranslation::Translate(const SDL_Event& ev, const Placement& p, std::vector<InputEvent>& out) {
+    switch (ev.type) {
+    case SDL_MOUSEMOTION:
+        AddMove(ev.motion.x, ev.motion.y, p, out);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int button = ButtonIndex(ev.button.button);
+        if (button == kButtonNone) return true;
+        AddMove(ev.button.x, ev.button.y, p, out);
+        Add(ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp, out);
+        out.back().button = button;
+        return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(ev.key, out);
+        return true;
+    case SDL_TEXTINPUT:
+        // What the host's layout typed, right after the key that typed it.
+        text_.clear();
+        AppendCodePoints(ev.text.text, text_);
+        for (char32_t c : text_) {
+            Add(InputEvent::Kind::Char, out);
+            out.back().codepoint = c;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The level-3 shift (AltGr) is Ctrl and Alt held, as on the old system,
+// whatever key SDL calls it: its characters are then typed text, not
+// Alt+key system keys.
+void InputTranslation::TranslateKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const InputEvent::Kind kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    const bool altGr = keys_ && keys_->TakeLevel3Shift();
+    if (altGr || (!down && altGrDown_ != SDL_SCANCODE_UNKNOWN && altGrDown_ == key.keysym.scancode)) {
+        if (down && key.repeat) return;
+        altGrDown_ = down ? key.keysym.scancode : SDL_SCANCODE_UNKNOWN;
+        Add(kind, out);
+        out.back().vk = VK_CONTROL;
+        Add(kind, out);
+        out.back().vk = VK_MENU;
+        return;
+    }
+    Add(kind, out);
+    out.back().vk = VirtualKeyFor(key.keysym.sym);
+    out.back().repeat = key.repeat != 0;
+}
+
+}  // namespace plat::sdl
