@@ -1,7 +1,7 @@
 // button.cpp - the BUTTON class: push buttons (the default one with its
 // heavier frame), check boxes, radio buttons and group boxes.
 
-#include "../gdi/system_objects.h"
+#include "../user/metrics.h"
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
@@ -66,7 +66,7 @@ void PaintPushButton(HWND hwnd, HDC hdc, const ButtonState& b, const RECT& rc) {
         FillSolid(hdc, w - 2, 1, w - 1, h - 1, COLOR_WINDOWFRAME);
         InflateRect(&face, -1, -1);
     }
-    FillRect(hdc, &face, gdi::SysColorBrush(COLOR_BTNFACE));
+    FillRect(hdc, &face, user::SysColorBrush(COLOR_BTNFACE));
     int shift = 0;
     if (b.pressed) {
         FillSolid(hdc, face.left, face.top, face.right, face.top + 1, COLOR_BTNSHADOW);
@@ -91,12 +91,12 @@ void PaintCheckMark(HDC hdc, int x, int y, const ButtonState& b, bool radio) {
     RECT box{INT(x), INT(y), INT(x + kBoxSize), INT(y + kBoxSize)};
     COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
     if (!radio) {
-        FillRect(hdc, &box, gdi::SysColorBrush(b.checked == 2 ? COLOR_BTNFACE : COLOR_WINDOW));
-        FrameRect(hdc, &box, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+        FillRect(hdc, &box, user::SysColorBrush(b.checked == 2 ? COLOR_BTNFACE : COLOR_WINDOW));
+        FrameRect(hdc, &box, user::SysColorBrush(COLOR_WINDOWFRAME));
         if (b.pressed) {
             RECT inner = box;
             InflateRect(&inner, -1, -1);
-            FrameRect(hdc, &inner, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+            FrameRect(hdc, &inner, user::SysColorBrush(COLOR_WINDOWFRAME));
         }
         if (b.checked == 1) {
             for (int i = 2; i < kBoxSize - 2; ++i) {   // an X from corner to corner

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../gdi/system_objects.h"
+#include "../user/metrics.h"
 #include "dialog_internal.h"
 
 namespace plat::dialog {
@@ -16,7 +16,7 @@ HBRUSH ControlColors(HWND control, HDC hdc, WORD kind) {
     HWND parent = GetParent(control);
     HBRUSH brush = 0;
     if (parent) brush = HBRUSH(SendMessage(parent, WM_CTLCOLOR, WPARAM(hdc), MAKELONG(control, kind)));
-    if (!brush) brush = gdi::SysColorBrush(COLOR_WINDOW);
+    if (!brush) brush = user::SysColorBrush(COLOR_WINDOW);
     return brush;
 }
 

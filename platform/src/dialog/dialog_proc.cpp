@@ -1,7 +1,7 @@
 // dialog_proc.cpp - the window procedure of the standard dialog class: it
 // calls the program's dialog procedure and, when that returns FALSE, gives
 // the message the dialog's default handling.
-#include "../gdi/system_objects.h"
+#include "../user/metrics.h"
 #include "../user/system_menu.h"
 #include "dialog_internal.h"
 
@@ -35,7 +35,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_ERASEBKGND: {
         HDC hdc = HDC(wParam);
         HBRUSH brush = HBRUSH(SendMessage(hwnd, WM_CTLCOLOR, wParam, MAKELONG(hwnd, kCtlColorDialog)));
-        if (!brush) brush = gdi::SysColorBrush(COLOR_WINDOW);
+        if (!brush) brush = user::SysColorBrush(COLOR_WINDOW);
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(hdc, &r, brush);
@@ -44,7 +44,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Dialo
     case WM_CTLCOLOR:
         SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
-        return LRESULT(gdi::SysColorBrush(COLOR_WINDOW));
+        return LRESULT(user::SysColorBrush(COLOR_WINDOW));
     case WM_CLOSE: {
         // Closing a dialog is its Cancel: the dialog decides what that does.
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);

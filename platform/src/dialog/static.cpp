@@ -1,7 +1,7 @@
 // static.cpp - the STATIC class: labels (left, centred, right; wrapped at
 // words), icons, and plain rectangles and frames.
 
-#include "../gdi/system_objects.h"
+#include "../user/metrics.h"
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
@@ -46,12 +46,12 @@ void Paint(HWND hwnd, StaticState& st) {
         FillRect(hdc, &rc, ControlColors(hwnd, hdc, kCtlColorStatic));
         if (st.icon) DrawIcon(hdc, 0, 0, st.icon);
         break;
-    case SS_BLACKRECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYRECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_BTNSHADOW)); break;
-    case SS_WHITERECT: FillRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOW)); break;
-    case SS_BLACKFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOWFRAME)); break;
-    case SS_GRAYFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_BTNSHADOW)); break;
-    case SS_WHITEFRAME: FrameRect(hdc, &rc, gdi::SysColorBrush(COLOR_WINDOW)); break;
+    case SS_BLACKRECT: FillRect(hdc, &rc, user::SysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYRECT: FillRect(hdc, &rc, user::SysColorBrush(COLOR_BTNSHADOW)); break;
+    case SS_WHITERECT: FillRect(hdc, &rc, user::SysColorBrush(COLOR_WINDOW)); break;
+    case SS_BLACKFRAME: FrameRect(hdc, &rc, user::SysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYFRAME: FrameRect(hdc, &rc, user::SysColorBrush(COLOR_BTNSHADOW)); break;
+    case SS_WHITEFRAME: FrameRect(hdc, &rc, user::SysColorBrush(COLOR_WINDOW)); break;
     default: {
         HBRUSH background = ControlColors(hwnd, hdc, kCtlColorStatic);
         FillRect(hdc, &rc, background);

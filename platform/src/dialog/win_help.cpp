@@ -7,7 +7,7 @@
 #include "../kernel/environment.h"
 #include "../kernel/faults.h"
 #include "../kernel/reset.h"
-#include "../gdi/system_objects.h"
+#include "../user/metrics.h"
 #include "dialog_internal.h"
 
 namespace plat::dialog {
@@ -60,7 +60,7 @@ LRESULT CALLBACK HelpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLOR:
         SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
-        return LRESULT(gdi::SysColorBrush(COLOR_WINDOW));
+        return LRESULT(user::SysColorBrush(COLOR_WINDOW));
     case WM_DESTROY:
         if (hwnd == g_helpWindow) g_helpWindow = 0;
         return 0;

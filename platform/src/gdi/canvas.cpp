@@ -34,7 +34,7 @@ const FontFace& Canvas::Font() const {
 }
 
 GdiObject* ResolveBrush(HBRUSH brush) {
-    if (brush >= 1 && brush <= kSysColorLast + 1) return FindObject(SysColorBrush(INT(brush - 1)), ObjectKind::Brush);
+    if (brush >= 1 && brush <= kSysColorLast + 1) return FindObject(AskSysColorBrush(INT(brush - 1)), ObjectKind::Brush);
     return FindObject(brush, ObjectKind::Brush);
 }
 

@@ -25,7 +25,6 @@ namespace {
 constexpr WORD kFirstHandle = 0x0100;
 constexpr WORD kLastHandle = 0xFFFF;
 constexpr INT kStockCount = SYSTEM_FIXED_FONT + 1;
-constexpr INT kSysColorCount = COLOR_BTNHIGHLIGHT + 1;
 
 // Deleted objects' records kept for new ones, at most: a program that makes
 // and deletes a brush for every tile it paints then allocates nothing.
@@ -39,7 +38,6 @@ struct Table {
     WORD next = kFirstHandle;
     std::array<HGDIOBJ, kStockCount> stock{};
     HBITMAP stockBitmap = 0;
-    std::array<HBRUSH, kSysColorCount> sysColorBrushes{};
     std::map<const FontFace*, HFONT> fonts;
 
     bool Used(WORD h) const { return objects.count(h) || dcs.count(h); }
@@ -218,12 +216,17 @@ void Release(HGDIOBJ handle) {
 
 namespace plat::gdi {
 
-HBRUSH SysColorBrush(INT index) {
-    if (index < 0 || index >= gdi::kSysColorCount) return 0;
-    HBRUSH& h = gdi::T().sysColorBrushes[size_t(index)];
-    if (!h) h = gdi::AddObject(gdi::MakeSolid(gdi::ObjectKind::Brush, gdi::kBrushSolid, GetSysColor(index), true));
-    return h;
+HBRUSH MakeStockBrush(COLORREF color) {
+    return gdi::AddObject(gdi::MakeSolid(gdi::ObjectKind::Brush, gdi::kBrushSolid, color, true));
 }
+
+namespace {
+HBRUSH (*g_sysColorBrushes)(INT index) = nullptr;
+}  // namespace
+
+void SetSysColorBrushSource(HBRUSH (*source)(INT index)) { g_sysColorBrushes = source; }
+
+HBRUSH AskSysColorBrush(INT index) { return g_sysColorBrushes ? g_sysColorBrushes(index) : 0; }
 
 int LiveGdiObjects() {
     int live = int(gdi::T().dcs.size());

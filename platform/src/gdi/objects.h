@@ -49,6 +49,8 @@ HDC AddDc(std::unique_ptr<Dc> dc);
 void RemoveObject(HGDIOBJ handle);
 void RemoveDc(HDC handle);
 
+// The brush of a system colour (index COLOR_*), from USER; 0 for none.
+HBRUSH AskSysColorBrush(INT index);
 // A stock object by GetStockObject index, made on first use.
 HGDIOBJ Stock(INT index);
 // The 1 x 1 monochrome bitmap every new memory DC holds.

@@ -1,14 +1,18 @@
 // system_objects.h - the drawing objects GDI owns and lends to the other
-// parts (system-colour brushes, shared fonts), and the count of those a
-// program holds.
+// parts (stock brushes, shared fonts), and the count of those a program
+// holds.
 #pragma once
 
 #include "../../include/system16.h"
 
 namespace plat::gdi {
 
-// The brush of a system colour (index COLOR_*); a stock object, never deleted.
-HBRUSH SysColorBrush(INT index);
+// A new solid brush that is a stock object: never deleted, and not counted
+// among a program's objects.  USER makes the system-colour brushes with it.
+HBRUSH MakeStockBrush(COLORREF color);
+// USER knows the system colours and keeps their brushes; GDI asks it for one
+// when a brush is given as a system colour plus one (COLOR_WINDOW + 1).
+void SetSysColorBrushSource(HBRUSH (*source)(INT index));
 // A font by face name and point size ("System", "MS Sans Serif"); owned by
 // GDI and shared, never deleted by the caller.
 HFONT FontFor(const char* face, INT points);

@@ -2,7 +2,7 @@
 // message its procedure leaves to the system.
 #include <cstring>
 
-#include "../gdi/system_objects.h"
+#include "metrics.h"
 #include "nonclient.h"
 #include "system_menu.h"
 #include "activation.h"
@@ -59,7 +59,7 @@ LRESULT OnEraseBackground(HWND hwnd, HDC hdc) {
     Window* w = Find(hwnd);
     if (!w || !w->cls->background) return 0;
     HBRUSH brush = w->cls->background;
-    if (brush >= 1 && brush <= kSysColorBrushLimit) brush = plat::gdi::SysColorBrush(INT(brush - 1));
+    if (brush >= 1 && brush <= kSysColorBrushLimit) brush = plat::user::SysColorBrush(INT(brush - 1));
     RECT rc;
     GetClientRect(hwnd, &rc);
     FillRect(hdc, &rc, brush);
@@ -153,10 +153,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLOR: {
         HDC hdc = HDC(wParam);
-        if (HIWORD(lParam) == kCtlColorScrollbar) return plat::gdi::SysColorBrush(COLOR_SCROLLBAR);
+        if (HIWORD(lParam) == kCtlColorScrollbar) return plat::user::SysColorBrush(COLOR_SCROLLBAR);
         SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        return plat::gdi::SysColorBrush(COLOR_WINDOW);
+        return plat::user::SysColorBrush(COLOR_WINDOW);
     }
     case WM_QUERYENDSESSION: return TRUE;
     default: return 0;

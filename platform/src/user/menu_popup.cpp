@@ -61,7 +61,7 @@ void PaintPopup(HWND hwnd) {
     if (!hdc) return;
     RECT client;
     GetClientRect(hwnd, &client);
-    FillRect(hdc, &client, gdi::SysColorBrush(COLOR_MENU));
+    FillRect(hdc, &client, user::SysColorBrush(COLOR_MENU));
     HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     for (size_t i = 0; i < g_popup.items.size(); ++i) {
         const SystemMenuEntry& e = g_popup.items[i];

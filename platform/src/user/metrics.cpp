@@ -1,8 +1,13 @@
-// metrics.cpp - GetSystemMetrics, GetSysColor and the frames of windows.
+// metrics.cpp - GetSystemMetrics, GetSysColor, the system-colour brushes
+// and the frames of windows.
 #include "metrics.h"
+
+#include <array>
 
 #include "../internal/surface.h"
 #include "../gdi/screen.h"
+#include "../gdi/system_objects.h"
+#include "../kernel/reset.h"
 
 namespace plat::user {
 
@@ -24,6 +29,32 @@ FrameInsets FrameFor(DWORD style, DWORD exStyle) {
     }
     return f;
 }
+
+namespace {
+
+constexpr INT kSysColorCount = COLOR_BTNHIGHLIGHT + 1;
+
+std::array<HBRUSH, kSysColorCount>& Brushes() {
+    static std::array<HBRUSH, kSysColorCount> brushes{};
+    return brushes;
+}
+
+// The brushes go with GDI's objects when the system is reset.
+void ResetBrushes() { Brushes() = {}; }
+kernel::ResetHook g_resetBrushes(&ResetBrushes);
+
+}  // namespace
+
+HBRUSH SysColorBrush(INT index) {
+    if (index < 0 || index >= kSysColorCount) return 0;
+    HBRUSH& h = Brushes()[size_t(index)];
+    if (!h) h = gdi::MakeStockBrush(GetSysColor(index));
+    return h;
+}
+
+namespace {
+const bool g_brushesLent = (gdi::SetSysColorBrushSource(SysColorBrush), true);
+}  // namespace
 
 }  // namespace plat::user
 

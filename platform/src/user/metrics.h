@@ -1,6 +1,6 @@
-// metrics.h - the sizes of the system's screen elements, in one place: the
-// frame and caption of a window by its style (ClientRectForStyle), and
-// GetSystemMetrics.  The values are those of the old VGA display driver.
+// metrics.h - the sizes and colours of the system's screen elements, in one
+// place: the frame and caption of a window by its style (ClientRectForStyle),
+// GetSystemMetrics, GetSysColor and the system-colour brushes.  The values are those of the old VGA display driver.
 #pragma once
 
 #include "../../include/system16.h"
@@ -34,5 +34,9 @@ struct FrameInsets {
 //   WS_CAPTION adds the caption: 19 px more at the top (SM_CYCAPTION less the
 //   border line the caption shares with the frame).
 FrameInsets FrameFor(DWORD style, DWORD exStyle);
+
+// The brush of a system colour (index COLOR_*), one per colour, made on
+// first use; a stock object, never deleted.  0 for an index out of range.
+HBRUSH SysColorBrush(INT index);
 
 }  // namespace plat::user

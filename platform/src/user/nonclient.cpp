@@ -6,7 +6,7 @@
 
 #include "nonclient.h"
 
-#include "../gdi/system_objects.h"
+#include "metrics.h"
 #include "layout.h"
 #include "system_draw.h"
 #include "window.h"
@@ -24,10 +24,10 @@ void Band(HDC hdc, int w, int h, int n, INT color) {
     Line(hdc, 0, 0, n, h, color);
     Line(hdc, w - n, 0, w, h, color);
     RECT outer{0, 0, INT(w), INT(h)};
-    FrameRect(hdc, &outer, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+    FrameRect(hdc, &outer, user::SysColorBrush(COLOR_WINDOWFRAME));
     if (n >= 2) {
         RECT inner{INT(n - 1), INT(n - 1), INT(w - n + 1), INT(h - n + 1)};
-        FrameRect(hdc, &inner, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+        FrameRect(hdc, &inner, user::SysColorBrush(COLOR_WINDOWFRAME));
     }
 }
 
@@ -41,7 +41,7 @@ void Triangle(HDC hdc, int cx, int top, int rows, bool up) {
 
 void CaptionButton(HDC hdc, int left, int top, int size, int arrows) {
     RECT box{INT(left), INT(top), INT(left + size), INT(top + size)};
-    FillRect(hdc, &box, gdi::SysColorBrush(COLOR_BTNFACE));
+    FillRect(hdc, &box, user::SysColorBrush(COLOR_BTNFACE));
     RECT bevel = box;
     InflateRect(&bevel, -1, -1);
     DrawBevel(hdc, bevel, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, 1);
@@ -53,7 +53,7 @@ void CaptionButton(HDC hdc, int left, int top, int size, int arrows) {
 
 void SystemMenuBox(HDC hdc, int left, int top, int size, bool dialog) {
     RECT box{INT(left), INT(top), INT(left + size), INT(top + size)};
-    FillRect(hdc, &box, gdi::SysColorBrush(COLOR_BTNFACE));
+    FillRect(hdc, &box, user::SysColorBrush(COLOR_BTNFACE));
     Line(hdc, left + size - 1, top, left + size, top + size, COLOR_WINDOWFRAME);
     // The bar: a long one for windows, a short one for dialogs.
     int barW = dialog ? size / 2 : size * 2 / 3;
@@ -61,8 +61,8 @@ void SystemMenuBox(HDC hdc, int left, int top, int size, bool dialog) {
     int bx = left + (size - barW) / 2, by = top + (size - barH) / 2;
     Line(hdc, bx + 1, by + 1, bx + barW + 1, by + barH + 1, COLOR_BTNSHADOW);
     RECT bar{INT(bx), INT(by), INT(bx + barW), INT(by + barH)};
-    FillRect(hdc, &bar, gdi::SysColorBrush(COLOR_WINDOW));
-    FrameRect(hdc, &bar, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+    FillRect(hdc, &bar, user::SysColorBrush(COLOR_WINDOW));
+    FrameRect(hdc, &bar, user::SysColorBrush(COLOR_WINDOWFRAME));
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void PaintNonClient(HWND hwnd, bool active) {
     int frame = std::max(0, left);
     if (frame == 1) {
         RECT all{0, 0, INT(w), INT(h)};
-        FrameRect(hdc, &all, gdi::SysColorBrush(COLOR_WINDOWFRAME));
+        FrameRect(hdc, &all, user::SysColorBrush(COLOR_WINDOWFRAME));
     } else if (frame > 1) {
         INT band = COLOR_WINDOWFRAME;
         if (dialogFrame) band = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;

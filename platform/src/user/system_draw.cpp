@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "../gdi/system_objects.h"
+#include "metrics.h"
 
 namespace plat::user {
 
 void FillSolid(HDC hdc, int left, int top, int right, int bottom, INT sysColor) {
     if (right <= left || bottom <= top) return;
     RECT r{INT(left), INT(top), INT(right), INT(bottom)};
-    FillRect(hdc, &r, gdi::SysColorBrush(sysColor));
+    FillRect(hdc, &r, user::SysColorBrush(sysColor));
 }
 
 void DrawBevel(HDC hdc, RECT r, INT light, INT dark, int width) {
