@@ -128,6 +128,10 @@ TEST(Executable, HostInputItCantUseIsAClearErrorWithANonZeroStatus) {
         {"TESSALY_WINDIR='" + (dir / "file") + "'", 2, "Windows directory"},
         {"TESSALY_TRACE='" + (dir / "folder") + "'", 2, "TESSALY_TRACE"},
         {"TESSALY_TRACE='" + (dir / "missing/trace.txt") + "'", 2, "TESSALY_TRACE"},
+        {"TESSALY_CLOCK=sometimes", 2, "TESSALY_CLOCK must be"},
+        // A real display runs on the real clock: the virtual one is refused
+        // before any display is opened (this one names no X server at all).
+        {"TESSALY_DISPLAY=sdl DISPLAY=:none TESSALY_CLOCK=virtual", 2, "TESSALY_CLOCK=virtual is for headless runs"},
     };
     if (geteuid() != 0) {   // root reads any file
         WriteAll(dir / "locked", "key Escape\n");
@@ -145,6 +149,14 @@ TEST(Executable, HostInputItCantUseIsAClearErrorWithANonZeroStatus) {
                                        "' TESSALY_TRACE='" + (dir / "folder/trace.txt") + "'", "/c");
     EXPECT_EQ(right.status, 1) << right.err;
     EXPECT_TRUE(fs::exists(dir / "win/control.ini"));
+    // Either clock headless; the real one on a real display, which then
+    // fails only for want of an X server.
+    for (const char* clock : {"virtual", "real"}) {
+        const HostRun r = RunHost(dir, std::string("TESSALY_CLOCK=") + clock, "/c");
+        EXPECT_EQ(r.status, 124) << clock << ": " << r.err;
+    }
+    const HostRun real = RunHost(dir, "TESSALY_DISPLAY=sdl DISPLAY=:none TESSALY_CLOCK=real", "/c");
+    EXPECT_EQ(real.status, 3) << real.err;
 }
 
 TEST(Executable, ABadScriptLineEndsTheRunWith125AndTheLineNumber) {

@@ -6,9 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "../backend/display_scale.h"
+#include "../kernel/environment.h"
 
 #ifndef TESSALY_VERSION
 #define TESSALY_VERSION "unknown"
@@ -58,9 +65,157 @@ constexpr const char* kUsage =
     "\n"
     "See tessaly(1).\n";
 
+constexpr int kMaxScreenSide = 8192;
+constexpr int kMinScreenSide = 16;
+
 bool Only(int argc, char** argv, const char* word) { return argc == 2 && std::strcmp(argv[1], word) == 0; }
 
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+bool Named(const char* variable) { return !Env(variable).empty(); }
+
+bool Fail(HostProblem& problem, std::string message, int status = kStatusUsage) {
+    problem.message = std::move(message);
+    problem.status = status;
+    return false;
+}
+
+bool ParseScreen(const std::string& s, int* w, int* h) {
+    size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long a = std::strtol(s.substr(0, x).c_str(), &end, 10);
+    if (*end) return false;
+    long b = std::strtol(s.substr(x + 1).c_str(), &end, 10);
+    if (*end) return false;
+    if (a < kMinScreenSide || b < kMinScreenSide || a > kMaxScreenSide || b > kMaxScreenSide) return false;
+    *w = int(a);
+    *h = int(b);
+    return true;
+}
+
+// The screen takes the host desktop's size when the command line is a saver
+// switch alone, the one text the program runs its saver for ("/s 5" opens
+// its options).  Only the size: whether the host window covers the desktop
+// follows the window the program shows.
+bool ScreenSizedLikeTheDesktop(const std::string& commandLine) {
+    std::string word = commandLine;
+    for (auto& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return word == "/s" || word == "-s" || word == "s";
+}
+
+// The words, less the host's own, joined by single blanks.
+bool ReadCommandLine(int argc, char** argv, HostSettings& settings, HostProblem& problem) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::string error;
+    if (!TakeHostWindowWords(words, std::getenv("XSCREENSAVER_WINDOW"), settings.hostWindow, error))
+        return Fail(problem, error);
+    std::string& commandLine = settings.session.commandLine;
+    for (size_t i = 0; i < words.size(); ++i) commandLine += (i ? " " : "") + words[i];
+    if (settings.hostWindow.wanted)
+        settings.session.screenScope =
+            Env("DISPLAY") + (settings.hostWindow.root ? " root" : " " + std::to_string(settings.hostWindow.id));
+    return true;
+}
+
+// Which display a run gets: the one TESSALY_DISPLAY names, else the real one
+// when a host display is named (DISPLAY, WAYLAND_DISPLAY, or a driver in
+// SDL_VIDEODRIVER) or a host's window is to be drawn in, else headless.
+bool ChooseDisplay(HostSettings& settings, HostProblem& problem) {
+    std::string name = Env("TESSALY_DISPLAY");
+    if (!name.empty() && !FindBackend(name))
+        return Fail(problem, "TESSALY_DISPLAY must be " + BackendNames() + ", not '" + name + "'");
+    if (name.empty()) {
+        if (!settings.hostWindow.wanted && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY") &&
+            !Named("SDL_VIDEODRIVER")) {
+            name = "headless";
+        } else {
+#ifdef TESSALY_HAVE_SDL
+            name = "sdl";
+#else
+            settings.notice = "this build has no real display; running headless";
+            name = "headless";
+#endif
+        }
+    }
+    if (settings.hostWindow.wanted && name != "sdl")
+        return Fail(problem, "a host's window is drawn on the real display; TESSALY_DISPLAY is '" + name + "'");
+    settings.display = FindBackend(name);
+    return true;
+}
+
+// The screen's size and scale, and the clock it runs on.
+bool ReadScreen(HostSettings& settings, HostProblem& problem) {
+    BackendOptions& backend = settings.backend;
+    if (!ParseDisplayScale(Env("TESSALY_SCALE"), &backend.scale))
+        return Fail(problem, "TESSALY_SCALE must be 'auto' or a whole number from 1 to " +
+                                 std::to_string(kLargestScale) + ", not '" + Env("TESSALY_SCALE") + "'");
+    const std::string screen = Env("TESSALY_SCREEN");
+    backend.sizeGiven = !screen.empty();
+    if (backend.sizeGiven && !ParseScreen(screen, &backend.width, &backend.height))
+        return Fail(problem, "TESSALY_SCREEN must be WIDTHxHEIGHT (" + std::to_string(kMinScreenSide) + " to " +
+                                 std::to_string(kMaxScreenSide) + " each), not '" + screen + "'");
+    backend.desktopSized = ScreenSizedLikeTheDesktop(settings.session.commandLine);
+    settings.session.screenWidth = backend.width;
+    settings.session.screenHeight = backend.height;
+
+    // A person at a real screen lives on the real clock: the virtual one,
+    // which jumps ahead whenever the program waits, would run the saver's
+    // timers as fast as they can be served while the person's input comes
+    // in real time.
+    const std::string clock = Env("TESSALY_CLOCK");
+    if (!clock.empty() && clock != "virtual" && clock != "real")
+        return Fail(problem, "TESSALY_CLOCK must be 'virtual' or 'real', not '" + clock + "'");
+    settings.session.headless = !settings.display->real;
+    if (settings.display->real && clock == "virtual")
+        return Fail(problem, "TESSALY_CLOCK=virtual is for headless runs; a real display runs on the real clock");
+    settings.session.realClock = settings.display->real || clock == "real";
+    return true;
+}
+
+// The Windows directory, made (private to its user) when it is missing.
+bool ReadWindowsDirectory(HostSettings& settings, HostProblem& problem) {
+    std::string& dir = settings.session.windowsDir;
+    dir = Env("TESSALY_WINDIR");
+    if (dir.empty()) dir = kernel::DefaultWindowsDirectory();
+    if (dir.empty()) return true;
+    if (!std::filesystem::exists(dir)) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return Fail(problem, "can't create the Windows directory " + dir + ": " + ec.message());
+        chmod(dir.c_str(), 0700);
+    }
+    std::string error;
+    if (!CheckFolder(dir, error)) return Fail(problem, "the Windows directory: " + error);
+    return true;
+}
+
+// Drive C:, the trace and the script: what the host was told to use.
+bool ReadFiles(HostSettings& settings, HostProblem& problem) {
+    SessionOptions& session = settings.session;
+    std::string error;
+    session.root = Env("TESSALY_ROOT");
+    if (!session.root.empty() && !CheckFolder(session.root, error))
+        return Fail(problem, "the folder of drive C: (TESSALY_ROOT): " + error);
+    if (session.root.empty()) session.root = kernel::DefaultRootDirectory();
+    session.tracePath = Env("TESSALY_TRACE");
+    if (!session.tracePath.empty() && !CheckWritableFile(session.tracePath, error))
+        return Fail(problem, "the trace (TESSALY_TRACE): " + error);
+    const std::string scriptPath = Env("TESSALY_SCRIPT");
+    if (!scriptPath.empty() && !ReadScriptFile(scriptPath, settings.script, error))
+        return Fail(problem, error, kStatusBadScript);
+    return true;
+}
+
 }  // namespace
+
+bool ReadHostSettings(int argc, char** argv, HostSettings& settings, HostProblem& problem) {
+    return ReadCommandLine(argc, argv, settings, problem) && ChooseDisplay(settings, problem) &&
+           ReadScreen(settings, problem) && ReadWindowsDirectory(settings, problem) && ReadFiles(settings, problem);
+}
 
 bool AnswerHostOption(int argc, char** argv, int* status) {
     if (Only(argc, argv, "--help")) {

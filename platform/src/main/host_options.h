@@ -1,9 +1,15 @@
 // host_options.h - what the tessaly executable answers itself, before the
-// program sees its command line: --help and --version, and the checks of
-// the variables and files the host is given.
+// program sees its command line: --help and --version, and the host's
+// settings, read from its words and variables in one place and checked
+// before anything starts.
 #pragma once
 
 #include <string>
+
+#include "../backend/backends.h"
+#include "../backend/host_window.h"
+#include "../internal/backend.h"
+#include "tessaly/harness.h"
 
 namespace plat::host {
 
@@ -15,6 +21,28 @@ inline constexpr int kStatusBadScript = 125;  // the script can't be read (or a 
 // the answer on stdout, sets *status to 0 and returns true.  Every other
 // command line is the program's: false.
 bool AnswerHostOption(int argc, char** argv, int* status);
+
+// What the executable is to run, read from its words and variables.
+struct HostSettings {
+    SessionOptions session;            // the command line, the screen, the folders, the trace, the clock
+    const BackendKind* display = nullptr;   // TESSALY_DISPLAY, or the one the host's variables point to
+    BackendOptions backend;            // a real display's: the screen size given or not, the scale
+    HostWindowRequest hostWindow;      // a saver host's window to draw in
+    std::string script;                // headless: the text of TESSALY_SCRIPT
+    std::string notice;                // a line to say before the run (nothing is wrong)
+};
+
+// Why the executable ends before the program starts: the line for stderr
+// and the exit status.
+struct HostProblem {
+    std::string message;
+    int status = kStatusUsage;
+};
+
+// Reads the host's settings from the words after the executable's name and
+// from the environment; makes the Windows directory when it is missing.
+// False, with the problem, for anything the host can't use.
+bool ReadHostSettings(int argc, char** argv, HostSettings& settings, HostProblem& problem);
 
 // Reads the headless script named by TESSALY_SCRIPT; false with a reason
 // when it is a folder, can't be opened or can't be read to the end.
