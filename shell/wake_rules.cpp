@@ -1,6 +1,7 @@
 // wake_rules.cpp - the saver window's default handling: what wakes the
-// saver (keys, buttons, a mouse movement of more than a few pixels), the
-// password gate in front of waking, and the commands it swallows.
+// saver (keys, the task-list key among them, buttons, a mouse movement of
+// more than a few pixels), the password gate in front of waking, and the
+// commands it swallows.
 #include "system16.h"
 #include "shell/exports.h"
 #include "shell/shell.h"
@@ -125,6 +126,11 @@ LRESULT SaverShellWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
 
     case WM_SYSCOMMAND:
+        // Escape with Ctrl held (still held, say, from a prompt cancelled
+        // with the mouse) comes as the task-list command, and no key goes
+        // down: it is a key press all the same.
+        if (wParam == SC_TASKLIST)
+            return WakeCheck(hwnd, msg, wParam, lParam);
         // Compared whole: the system sends exactly these two, and a value
         // with other low bits is left to the default handling.
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE)

@@ -65,6 +65,25 @@ TEST(Executable, AScriptsSystemKeysLeaveThePromptUp) {
     EXPECT_EQ(RunTessaly("/s", windows.path, script, "TESSALY_ROOT='" + root.path + "'"), 0);
 }
 
+// Ctrl still held from a prompt cancelled with the mouse makes Escape the
+// task-list key, which the saver window gets as a command and no key goes
+// down: a key press all the same, it brings the prompt, and the right
+// password then ends the saver.
+TEST(Executable, CtrlHeldAcrossACancelledPromptThenEscapeBringsThePrompt) {
+    TempFolder windows, root;
+    std::ofstream(windows.path + "/control.ini")
+        << "[Screen Saver.Tessaly]\nPWProtected=1\n[ScreenSaver]\nPassword=" << Scrambled("Secret") << "\n";
+    const std::string script = "keydown Ctrl\n"                   // wakes: the prompt
+                               "at 2\nclick left\n"              // its Cancel
+                               "key Escape\n"                    // Ctrl+Escape on the saver
+                               "keyup Ctrl\n"
+                               "windows " + windows.path + "/windows.json\n"
+                               "type Secret\nkey Enter\n";
+    EXPECT_EQ(RunTessaly("/s", windows.path, script, "TESSALY_ROOT='" + root.path + "'"), 0);
+    EXPECT_NE(ReadFile(windows.path + "/windows.json").find("password protected"), std::string::npos)
+        << "no prompt after Ctrl+Escape";
+}
+
 TEST(Executable, TheSaverEndsOnAMoveWithZero) {
     TempFolder windows, root;
     std::string shot = windows.path + "/saver.png";
