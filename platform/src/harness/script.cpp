@@ -15,6 +15,7 @@
 #include "../../include/tessaly/harness.h"
 #include "../user/clock.h"
 #include "../kernel/code_page.h"
+#include "script_commands.h"
 #include "session_internal.h"
 
 namespace plat {
@@ -114,114 +115,145 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return bool(f);
 }
 
-// Carries out one command; false with a reason when it can't.
-bool RunLine(Session& s, const std::string& line, std::string& reason) {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
-    auto want = [&](size_t n) {
-        if (args.size() == n) return true;
-        reason = "'" + cmd + "' takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
+// The rest of the line after the command's name and one blank.
+std::string RestOfLine(const std::string& line) {
+    size_t at = line.find_first_not_of(" \t");
+    at = line.find_first_of(" \t", at);
+    return at == std::string::npos ? std::string() : line.substr(at + 1);
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
+    return text;
+}
+
+// Reads the argument a command takes from its line; false with a reason.
+bool ReadArgument(const ScriptCommand& command, const std::string& typed, const std::string& line,
+                  const std::vector<std::string>& args, ScriptValue& value, std::string& reason) {
+    const ScriptArgument kind = command.argument;
+    if (kind == ScriptArgument::Text) {
+        value.text = RestOfLine(line);
+        return true;
+    }
+    if (kind == ScriptArgument::File) {
+        value.text = Trimmed(RestOfLine(line));
+        if (value.text.empty()) reason = "'" + typed + "' needs a file";
+        return !value.text.empty();
+    }
+    const size_t n = kind == ScriptArgument::Point ? 2 : 1;
+    if (args.size() != n) {
+        reason = "'" + typed + "' takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
         return false;
-    };
-    if (SameWord(cmd, "move")) {
+    }
+    switch (kind) {
+    case ScriptArgument::Point: {
         long x, y;
-        if (!want(2)) return false;
         if (!ParseNumber(args[0], -32768, 32767, &x) || !ParseNumber(args[1], -32768, 32767, &y)) {
             reason = "bad coordinates";
             return false;
         }
-        s.Move(int(x), int(y));
+        value.x = int(x);
+        value.y = int(y);
         return true;
     }
-    if (SameWord(cmd, "press") || SameWord(cmd, "release") || SameWord(cmd, "click") || SameWord(cmd, "dblclick")) {
-        Button b;
-        if (!want(1)) return false;
-        if (!ParseButton(args[0], &b)) {
-            reason = "unknown button '" + args[0] + "'";
-            return false;
-        }
-        if (SameWord(cmd, "press")) s.Press(b);
-        else if (SameWord(cmd, "release")) s.Release(b);
-        else if (SameWord(cmd, "click")) s.Click(b);
-        else s.DoubleClick(b);
-        return true;
+    case ScriptArgument::Button:
+        if (ParseButton(args[0], &value.button)) return true;
+        reason = "unknown button '" + args[0] + "'";
+        return false;
+    case ScriptArgument::Key:
+        if (ParseKey(args[0], &value.vk, &value.mods)) return true;
+        reason = "unknown key '" + args[0] + "'";
+        return false;
+    case ScriptArgument::ControlId:
+        value.text = args[0];
+        if (ParseNumber(args[0], -32768, 65535, &value.number)) return true;
+        reason = "bad control id";
+        return false;
+    case ScriptArgument::Time:
+        if (ParseNumber(args[0], 0, kMaxMs, &value.number)) return true;
+        reason = "bad time";
+        return false;
+    default:
+        return false;
     }
-    if (SameWord(cmd, "key") || SameWord(cmd, "keydown") || SameWord(cmd, "keyup")) {
-        int vk;
-        unsigned mods;
-        if (!want(1)) return false;
-        if (!ParseKey(args[0], &vk, &mods)) {
-            reason = "unknown key '" + args[0] + "'";
-            return false;
-        }
-        if (SameWord(cmd, "key")) {
-            s.Key(vk, mods);
-        } else if (SameWord(cmd, "keydown")) {
-            ModsDown(s, mods);
-            s.KeyDown(vk);
-        } else {
-            s.KeyUp(vk);
-            ModsUp(s, mods);
-        }
-        return true;
+}
+
+bool Done(bool ok, std::string& reason, const std::string& failure) {
+    if (!ok) reason = failure;
+    return ok;
+}
+
+constexpr ScriptCommand kCommands[] = {
+    {"move", ScriptArgument::Point, "X Y",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Move(v.x, v.y), true; }},
+    {"press", ScriptArgument::Button, "B",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Press(v.button), true; }},
+    {"release", ScriptArgument::Button, "B",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Release(v.button), true; }},
+    {"click", ScriptArgument::Button, "B",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Click(v.button), true; }},
+    {"dblclick", ScriptArgument::Button, "B",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.DoubleClick(v.button), true; }},
+    {"key", ScriptArgument::Key, "K",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Key(v.vk, v.mods), true; }},
+    {"keydown", ScriptArgument::Key, "K",
+     [](Session& s, const ScriptValue& v, std::string&) {
+         ModsDown(s, v.mods);
+         s.KeyDown(v.vk);
+         return true;
+     }},
+    {"keyup", ScriptArgument::Key, "K",
+     [](Session& s, const ScriptValue& v, std::string&) {
+         s.KeyUp(v.vk);
+         ModsUp(s, v.mods);
+         return true;
+     }},
+    {"type", ScriptArgument::Text, "TEXT",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Type(kernel::AnsiFromUtf8(v.text)), true; }},
+    {"at", ScriptArgument::ControlId, "ID",
+     [](Session& s, const ScriptValue& v, std::string& reason) {
+         return Done(s.At(int(v.number)), reason, "the active window has no control " + v.text);
+     }},
+    {"wait", ScriptArgument::Time, "MS",
+     [](Session& s, const ScriptValue& v, std::string&) { return s.Wait(uint32_t(v.number)), true; }},
+    // The host's time: on the real clock the program runs meanwhile; the
+    // virtual one stands still.
+    {"sleep", ScriptArgument::Time, "MS",
+     [](Session& s, const ScriptValue& v, std::string&) {
+         if (user::clock::IsReal()) s.Wait(uint32_t(v.number));
+         else std::this_thread::sleep_for(std::chrono::milliseconds(v.number));
+         return true;
+     }},
+    {"shot", ScriptArgument::File, "FILE",
+     [](Session& s, const ScriptValue& v, std::string& reason) {
+         return Done(s.Shot(v.text), reason, "can't write " + v.text);
+     }},
+    {"windows", ScriptArgument::File, "FILE",
+     [](Session& s, const ScriptValue& v, std::string& reason) {
+         return Done(WriteFile(v.text, s.WindowsJson()), reason, "can't write " + v.text);
+     }},
+};
+
+// Carries out one command; false with a reason when it can't.
+bool RunLine(Session& s, const std::string& line, std::string& reason) {
+    std::istringstream in(line);
+    std::string typed;
+    in >> typed;
+    std::vector<std::string> args;
+    for (std::string a; in >> a;) args.push_back(a);
+    for (const ScriptCommand& command : kCommands) {
+        if (!SameWord(typed, command.name)) continue;
+        ScriptValue value;
+        return ReadArgument(command, typed, line, args, value, reason) && command.run(s, value, reason);
     }
-    if (SameWord(cmd, "type")) {
-        // The rest of the line after one blank, as it stands.
-        size_t at = line.find_first_not_of(" \t");
-        at = line.find_first_of(" \t", at);
-        std::string text = at == std::string::npos ? std::string() : line.substr(at + 1);
-        s.Type(kernel::AnsiFromUtf8(text));
-        return true;
-    }
-    if (SameWord(cmd, "at")) {
-        long id;
-        if (!want(1)) return false;
-        if (!ParseNumber(args[0], -32768, 65535, &id)) {
-            reason = "bad control id";
-            return false;
-        }
-        if (!s.At(int(id))) {
-            reason = "the active window has no control " + args[0];
-            return false;
-        }
-        return true;
-    }
-    if (SameWord(cmd, "wait") || SameWord(cmd, "sleep")) {
-        long ms;
-        if (!want(1)) return false;
-        if (!ParseNumber(args[0], 0, kMaxMs, &ms)) {
-            reason = "bad time";
-            return false;
-        }
-        if (SameWord(cmd, "wait") || user::clock::IsReal()) s.Wait(uint32_t(ms));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return true;
-    }
-    if (SameWord(cmd, "shot") || SameWord(cmd, "windows")) {
-        size_t at = line.find_first_not_of(" \t");
-        at = line.find_first_of(" \t", at);
-        std::string path = at == std::string::npos ? std::string() : line.substr(at + 1);
-        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back()))) path.pop_back();
-        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.front()))) path.erase(0, 1);
-        if (path.empty()) {
-            reason = "'" + cmd + "' needs a file";
-            return false;
-        }
-        bool ok = SameWord(cmd, "shot") ? s.Shot(path) : WriteFile(path, s.WindowsJson());
-        if (!ok) {
-            reason = "can't write " + path;
-            return false;
-        }
-        return true;
-    }
-    reason = "unknown command '" + cmd + "'";
+    reason = "unknown command '" + typed + "'";
     return false;
 }
 
 }  // namespace
+
+std::span<const ScriptCommand> ScriptCommands() { return kCommands; }
 
 int RunScript(Session& session, const std::string& scriptText, std::string& error) {
     error.clear();
