@@ -11,6 +11,7 @@ std::unique_ptr<Backend> Headless(const BackendOptions& options, std::string&) {
 constexpr BackendKind kBackends[] = {
     {"headless", false, Headless},
     {"sdl", true, MakeSdlBackend},
+    {"wayland", true, MakeWaylandBackend},
 };
 
 }  // namespace

@@ -13,9 +13,11 @@ namespace plat {
 std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options);
 // nullptr when the build has no SDL or no display can be opened; error says why.
 std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::string& error);
+// nullptr when the build has no Wayland display or no compositor answers.
+std::unique_ptr<Backend> MakeWaylandBackend(const BackendOptions& options, std::string& error);
 
 struct BackendKind {
-    const char* name;           // "headless", "sdl"
+    const char* name;           // "headless", "sdl", "wayland"
     bool real;                  // shows on the host's screen (a person is there: the real clock)
     std::unique_ptr<Backend> (*make)(const BackendOptions& options, std::string& error);
 };

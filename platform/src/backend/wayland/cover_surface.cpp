@@ -1,0 +1,297 @@
+// cover_surface.cpp - a surface over one output, in one of its roles, and
+// how the screen's part of it reaches the compositor.
+//
+// A buffer holds the output's part of the screen at the screen's own
+// pixels; where that differs from the surface's size (a scale of the
+// screen, a screen of a given size) the compositor stretches it through a
+// viewport, or, without viewporter, the copy does.  Each of the two
+// buffers keeps what it still lacks, so that a frame copies only what
+// changed since that buffer was last written; what it copies is just where
+// it differs from the buffer shown before it, which is the damage the
+// compositor is told of.
+#include <algorithm>
+#include <cstring>
+
+#include "ext-session-lock-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "wayland_display.h"
+#include "wlr_protocols-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace plat::backend::wayland {
+namespace {
+
+constexpr const char* kNamespace = "tessaly";   // the layer surfaces' name, for the compositor's rules
+constexpr const char* kAppId = "tessaly";
+constexpr const char* kTitle = "Tessaly";
+constexpr uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                               ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+
+
+}  // namespace
+
+Rect Output::Layout() const {
+    if (logicalKnown) return logical;
+    const int s = std::max(scale, 1);
+    return {geometryX, geometryY, geometryX + modeW / s, geometryY + modeH / s};
+}
+
+CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ext_session_lock_v1* lock,
+                           int windowW, int windowH)
+    : globals_(globals), role_(role), output_(output), windowW_(windowW), windowH_(windowH) {
+    surface_ = wl_compositor_create_surface(globals.compositor);
+    switch (role) {
+    case Role::Lock: {
+        static const ext_session_lock_surface_v1_listener listener = {.configure = LockConfigure};
+        lockSurface_ = ext_session_lock_v1_get_lock_surface(lock, surface_, output->output);
+        ext_session_lock_surface_v1_add_listener(lockSurface_, &listener, this);
+        return;   // no commit before the first configure
+    }
+    case Role::Overlay: {
+        static const zwlr_layer_surface_v1_listener listener = {.configure = LayerConfigure, .closed = LayerClosed};
+        layerSurface_ = zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, surface_, output->output,
+                                                              ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
+        zwlr_layer_surface_v1_add_listener(layerSurface_, &listener, this);
+        zwlr_layer_surface_v1_set_anchor(layerSurface_, kAllEdges);
+        zwlr_layer_surface_v1_set_size(layerSurface_, 0, 0);
+        // Over panels and their zones too; and every key is ours.
+        zwlr_layer_surface_v1_set_exclusive_zone(layerSurface_, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface_,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        wl_surface_commit(surface_);
+        return;
+    }
+    case Role::Fullscreen:
+    case Role::Window: {
+        static const xdg_surface_listener surfaceListener = {.configure = XdgConfigure};
+        static const xdg_toplevel_listener toplevelListener = {
+            .configure = ToplevelConfigure,
+            .close = ToplevelClose,
+            .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
+            .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+        };
+        xdgSurface_ = xdg_wm_base_get_xdg_surface(globals.wmBase, surface_);
+        xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
+        toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+        xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
+        xdg_toplevel_set_title(toplevel_, kTitle);
+        xdg_toplevel_set_app_id(toplevel_, kAppId);
+        if (role == Role::Fullscreen) {
+            xdg_toplevel_set_fullscreen(toplevel_, output ? output->output : nullptr);
+        } else {
+            xdg_toplevel_set_min_size(toplevel_, windowW, windowH);
+            xdg_toplevel_set_max_size(toplevel_, windowW, windowH);
+        }
+        wl_surface_commit(surface_);
+        return;
+    }
+    }
+}
+
+CoverSurface::~CoverSurface() {
+    if (frame_) wl_callback_destroy(frame_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    if (lockSurface_) ext_session_lock_surface_v1_destroy(lockSurface_);
+    if (layerSurface_) zwlr_layer_surface_v1_destroy(layerSurface_);
+    if (toplevel_) xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
+    buffers_[0].reset();
+    buffers_[1].reset();
+    if (surface_) wl_surface_destroy(surface_);
+}
+
+void CoverSurface::LockConfigure(void* data, ext_session_lock_surface_v1* s, uint32_t serial, uint32_t w,
+                                 uint32_t h) {
+    ext_session_lock_surface_v1_ack_configure(s, serial);
+    static_cast<CoverSurface*>(data)->Configured(int(w), int(h));
+}
+
+void CoverSurface::LayerConfigure(void* data, zwlr_layer_surface_v1* s, uint32_t serial, uint32_t w, uint32_t h) {
+    zwlr_layer_surface_v1_ack_configure(s, serial);
+    static_cast<CoverSurface*>(data)->Configured(int(w), int(h));
+}
+
+void CoverSurface::LayerClosed(void* data, zwlr_layer_surface_v1*) {
+    auto* self = static_cast<CoverSurface*>(data);
+    self->closed_ = true;
+    if (self->onClose) self->onClose();
+}
+
+void CoverSurface::ToplevelConfigure(void* data, xdg_toplevel*, int32_t w, int32_t h, wl_array*) {
+    auto* self = static_cast<CoverSurface*>(data);
+    self->pendingW_ = w;
+    self->pendingH_ = h;
+}
+
+void CoverSurface::XdgConfigure(void* data, xdg_surface* s, uint32_t serial) {
+    xdg_surface_ack_configure(s, serial);
+    auto* self = static_cast<CoverSurface*>(data);
+    int w = self->pendingW_, h = self->pendingH_;
+    // A size of 0 leaves it to us: the output's, or the window's own.
+    if (w <= 0 || h <= 0) {
+        const Rect out = self->output_ ? self->output_->Layout() : Rect{};
+        const bool full = self->role_ == Role::Fullscreen && !out.empty();
+        w = full ? out.width() : self->windowW_;
+        h = full ? out.height() : self->windowH_;
+    }
+    self->Configured(w, h);
+}
+
+void CoverSurface::ToplevelClose(void* data, xdg_toplevel*) {
+    auto* self = static_cast<CoverSurface*>(data);
+    if (self->onClose) self->onClose();
+}
+
+void CoverSurface::FrameDone(void* data, wl_callback* cb, uint32_t) {
+    auto* self = static_cast<CoverSurface*>(data);
+    wl_callback_destroy(cb);
+    self->frame_ = nullptr;
+    self->Ready();
+}
+
+void CoverSurface::Configured(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const bool resized = w != width_ || h != height_;
+    width_ = w;
+    height_ = h;
+    const bool first = !configured_;
+    configured_ = true;
+    if (resized || first) {
+        ShowPart(part_);   // the buffers and the viewport follow the new size
+    }
+    // Every configure is answered by a commit: the next Draw sends one.
+    if (first || resized) Ready();
+}
+
+void CoverSurface::Ready() {
+    if (onReady) onReady();
+}
+
+void CoverSurface::ShowPart(const Rect& part) {
+    part_ = part;
+    buffers_[0].reset();
+    buffers_[1].reset();
+    if (!configured_) return;
+    // The compositor stretches the part over the surface where the two differ.
+    const bool stretched = part_.width() != width_ || part_.height() != height_;
+    if (stretched && globals_.viewporter && !part_.empty()) {
+        if (!viewport_) viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
+        wp_viewport_set_destination(viewport_, width_, height_);
+    } else if (viewport_) {
+        wp_viewport_set_destination(viewport_, -1, -1);
+    }
+    DamageAll();
+}
+
+void CoverSurface::Damage(const std::vector<Rect>& boxes) {
+    const Rect whole{0, 0, part_.width(), part_.height()};
+    for (const Rect& b : boxes) {
+        Rect r = b.intersect(part_);
+        if (r.empty()) continue;
+        r = {r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top};
+        r = r.intersect(whole);
+        dirty_ = true;
+        for (auto& buffer : buffers_)
+            if (buffer) buffer->Miss(r);
+    }
+}
+
+void CoverSurface::DamageAll() {
+    const Rect whole{0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)};
+    dirty_ = true;
+    for (auto& buffer : buffers_)
+        if (buffer) buffer->Miss(whole);
+}
+
+// A buffer the compositor is not reading, of the size the surface needs
+// now; made (black, lacking everything) when there is none.
+ShmBuffer* CoverSurface::FreeBuffer() {
+    const bool viewported = viewport_ && part_.width() > 0 && part_.height() > 0 &&
+                            (part_.width() != width_ || part_.height() != height_);
+    const int w = viewported ? part_.width() : width_;
+    const int h = viewported ? part_.height() : height_;
+    for (auto& buffer : buffers_) {
+        if (buffer && (buffer->width() != w || buffer->height() != h) && !buffer->busy()) buffer.reset();
+        if (buffer && !buffer->busy()) return buffer.get();
+    }
+    for (auto& buffer : buffers_) {
+        if (buffer) continue;
+        buffer = ShmBuffer::Make(globals_.shm, w, h);
+        if (!buffer) return nullptr;
+        buffer->OnRelease([this] { Ready(); });
+        buffer->Miss({0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)});
+        return buffer.get();
+    }
+    return nullptr;
+}
+
+void CoverSurface::Draw(const Surface* screen) {
+    if (!configured_ || frame_ || !dirty_ || (!screen && committed_)) return;
+    ShmBuffer* buffer = FreeBuffer();
+    if (!buffer) return;   // both are being read: the next release draws
+    wl_surface_attach(surface_, buffer->buffer(), 0, 0);
+    if (screen) {
+        for (const Rect& area : buffer->TakeMissing()) {
+            CopyInto(*screen, *buffer, area);
+            const Rect b = InBuffer(area, *buffer);
+            wl_surface_damage_buffer(surface_, b.left, b.top, b.width(), b.height());
+        }
+        dirty_ = false;
+    } else {
+        // Black as made; it still lacks the whole picture.
+        wl_surface_damage_buffer(surface_, 0, 0, buffer->width(), buffer->height());
+    }
+    committed_ = true;
+    static const wl_callback_listener frameListener = {.done = FrameDone};
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &frameListener, this);
+    buffer->Attached();
+    wl_surface_commit(surface_);
+}
+
+// A part-relative area in the buffer's pixels (the same, unless the copy
+// stretches), rounded outward.
+Rect CoverSurface::InBuffer(const Rect& area, const ShmBuffer& buffer) const {
+    const int pw = std::max(part_.width(), 1), ph = std::max(part_.height(), 1);
+    if (buffer.width() == pw && buffer.height() == ph) return area.intersect(buffer.bounds());
+    const auto down = [](int v, int num, int den) { return int(int64_t(v) * num / den); };
+    const auto up = [](int v, int num, int den) { return int((int64_t(v) * num + den - 1) / den); };
+    const Rect r{down(area.left, buffer.width(), pw), down(area.top, buffer.height(), ph),
+                 up(area.right, buffer.width(), pw), up(area.bottom, buffer.height(), ph)};
+    return r.intersect(buffer.bounds());
+}
+
+// Copies a part-relative area of the screen into the buffer; what of the
+// part lies past the screen stays black.
+void CoverSurface::CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const {
+    const int pw = std::max(part_.width(), 1), ph = std::max(part_.height(), 1);
+    const Rect onScreen = Rect{area.left + part_.left, area.top + part_.top, area.right + part_.left,
+                               area.bottom + part_.top}
+                              .intersect(screen.bounds());
+    if (buffer.width() == pw && buffer.height() == ph) {
+        for (int y = onScreen.top; y < onScreen.bottom; ++y)
+            std::memcpy(buffer.pixels() + size_t(y - part_.top) * size_t(buffer.width()) + (onScreen.left - part_.left),
+                        screen.row(y) + onScreen.left, size_t(onScreen.width()) * 4);
+        return;
+    }
+    // Stretched by the copy: each buffer pixel takes the screen pixel it falls on.
+    const Rect target = InBuffer(area, buffer);
+    for (int by = target.top; by < target.bottom; ++by) {
+        const int sy = part_.top + int(int64_t(by) * ph / buffer.height());
+        uint32_t* out = buffer.pixels() + size_t(by) * size_t(buffer.width());
+        if (sy < 0 || sy >= screen.height) continue;
+        const uint32_t* in = screen.row(sy);
+        for (int bx = target.left; bx < target.right; ++bx) {
+            const int sx = part_.left + int(int64_t(bx) * pw / buffer.width());
+            if (sx >= 0 && sx < screen.width) out[bx] = in[sx];
+        }
+    }
+}
+
+void CoverSurface::ToScreen(double sx, double sy, int* x, int* y) const {
+    const int w = std::max(width_, 1), h = std::max(height_, 1);
+    *x = part_.left + int(sx * part_.width() / w);
+    *y = part_.top + int(sy * part_.height() / h);
+}
+
+}  // namespace plat::backend::wayland

@@ -1,0 +1,78 @@
+// shm_buffer.cpp - buffers in memfd shared memory.
+#include "shm_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace plat::backend::wayland {
+namespace {
+
+// Past this many areas one more costs more than copying them all at once.
+constexpr size_t kMaxMissing = 64;
+
+
+}  // namespace
+
+std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height) {
+    if (!shm || width <= 0 || height <= 0) return nullptr;
+    const size_t stride = size_t(width) * 4;
+    const size_t bytes = stride * size_t(height);
+    const int fd = memfd_create("tessaly-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return nullptr;
+    int rc;
+    do rc = ftruncate(fd, off_t(bytes));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        close(fd);
+        return nullptr;
+    }
+    // The compositor can't shrink it under us (which would fault our writes).
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
+    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(bytes));
+    close(fd);
+    std::unique_ptr<ShmBuffer> b(new ShmBuffer);
+    b->pixels_ = static_cast<uint32_t*>(map);
+    b->bytes_ = bytes;
+    b->width_ = width;
+    b->height_ = height;
+    b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);   // the buffer keeps the memory
+    static const wl_buffer_listener listener = {.release = Released};
+    wl_buffer_add_listener(b->buffer_, &listener, b.get());
+    return b;
+}
+
+ShmBuffer::~ShmBuffer() {
+    if (buffer_) wl_buffer_destroy(buffer_);
+    if (pixels_) munmap(pixels_, bytes_);
+}
+
+void ShmBuffer::Released(void* data, wl_buffer*) {
+    auto* self = static_cast<ShmBuffer*>(data);
+    self->busy_ = false;
+    if (self->onRelease_) self->onRelease_();
+}
+
+void ShmBuffer::Miss(const Rect& r) {
+    if (r.empty()) return;
+    missing_.push_back(r);
+    if (missing_.size() <= kMaxMissing) return;
+    Rect all;
+    for (const Rect& m : missing_) all = all.unite(m);
+    missing_.assign(1, all);
+}
+
+std::vector<Rect> ShmBuffer::TakeMissing() { return std::exchange(missing_, {}); }
+
+}  // namespace plat::backend::wayland

@@ -1,0 +1,140 @@
+// wayland_display.h - what the pieces of the Wayland display share: the
+// compositor's globals, its outputs, and the surfaces that cover them.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../../internal/rect.h"
+#include "../../internal/surface.h"
+#include "shm_buffer.h"
+
+struct ext_session_lock_manager_v1;
+struct ext_session_lock_v1;
+struct ext_session_lock_surface_v1;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zwlr_input_inhibit_manager_v1;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct wp_viewporter;
+struct wp_viewport;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+namespace plat::backend::wayland {
+
+// The compositor's globals the display uses; null where it offers none.
+struct Globals {
+    wl_display* display = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    ext_session_lock_manager_v1* lockManager = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    zwlr_input_inhibit_manager_v1* inhibitManager = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;
+};
+
+// One of the compositor's outputs, and where it lies in its layout.
+struct Output {
+    uint32_t name = 0;   // the registry's name for it
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
+    int geometryX = 0, geometryY = 0;   // wl_output's own word on its place
+    int modeW = 0, modeH = 0, scale = 1;
+    Rect logical;                       // xdg-output's, once it has spoken
+    bool logicalKnown = false;
+    bool done = false;                  // its first description is whole
+    // In the compositor's layout, in logical pixels.
+    Rect Layout() const;
+};
+
+// How a surface covers its output.
+enum class Role {
+    Lock,         // a session-lock surface: the compositor keeps it over everything until unlocked
+    Overlay,      // a layer-shell surface on the overlay layer, holding the keyboard
+    Fullscreen,   // an xdg toplevel, full screen on its output
+    Window,       // an xdg toplevel of the screen's size (configure mode)
+};
+
+// One surface over one output (or the ordinary window), showing its part
+// of the system's screen.  It draws when the compositor is ready for a
+// frame (the last frame callback came) and one of its two buffers is free;
+// damage that comes meanwhile waits for that moment.
+class CoverSurface {
+public:
+    CoverSurface(const Globals& globals, Role role, Output* output, ext_session_lock_v1* lock, int windowW,
+                 int windowH);
+    ~CoverSurface();
+    CoverSurface(const CoverSurface&) = delete;
+    CoverSurface& operator=(const CoverSurface&) = delete;
+
+    Role role() const { return role_; }
+    Output* output() const { return output_; }
+    wl_surface* surface() const { return surface_; }
+    bool configured() const { return configured_; }
+    // The compositor closed it (a layer surface's output went away, a
+    // window's close button).
+    bool closed() const { return closed_; }
+
+    // The part of the system's screen it shows, in screen pixels (it may
+    // reach past the screen, where it shows black).
+    void ShowPart(const Rect& part);
+    const Rect& part() const { return part_; }
+    // Areas of the screen that changed; drawn by the next Draw that may.
+    void Damage(const std::vector<Rect>& boxes);
+    void DamageAll();
+    // Sends what changed, if the compositor is ready for it; with no screen
+    // yet, a first picture in black.
+    void Draw(const Surface* screen);
+    // A point of the surface (its own logical pixels) on the screen.
+    void ToScreen(double sx, double sy, int* x, int* y) const;
+
+    // Told when the surface may draw again (a frame callback, a buffer
+    // released, the first configure).
+    std::function<void()> onReady;
+    std::function<void()> onClose;
+
+private:
+    static void LockConfigure(void*, ext_session_lock_surface_v1*, uint32_t serial, uint32_t w, uint32_t h);
+    static void LayerConfigure(void*, zwlr_layer_surface_v1*, uint32_t serial, uint32_t w, uint32_t h);
+    static void LayerClosed(void*, zwlr_layer_surface_v1*);
+    static void XdgConfigure(void*, xdg_surface*, uint32_t serial);
+    static void ToplevelConfigure(void*, xdg_toplevel*, int32_t w, int32_t h, wl_array*);
+    static void ToplevelClose(void*, xdg_toplevel*);
+    static void FrameDone(void*, wl_callback*, uint32_t);
+    void Configured(int w, int h);
+    void Ready();
+    ShmBuffer* FreeBuffer();
+    void CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const;
+    Rect InBuffer(const Rect& area, const ShmBuffer& buffer) const;
+
+    const Globals& globals_;
+    Role role_;
+    Output* output_;
+    wl_surface* surface_ = nullptr;
+    ext_session_lock_surface_v1* lockSurface_ = nullptr;
+    zwlr_layer_surface_v1* layerSurface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wl_callback* frame_ = nullptr;       // the frame callback awaited
+    int windowW_, windowH_;              // the window's size (Window), the fallback for an unsized configure
+    int width_ = 0, height_ = 0;         // the surface's size, in logical pixels
+    int pendingW_ = 0, pendingH_ = 0;    // a toplevel's size, until its surface's configure
+    bool configured_ = false;
+    bool closed_ = false;
+    Rect part_;
+    bool dirty_ = false;                 // something changed since the last commit
+    bool committed_ = false;             // a picture was sent
+    std::unique_ptr<ShmBuffer> buffers_[2];
+};
+
+}  // namespace plat::backend::wayland
