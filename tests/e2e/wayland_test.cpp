@@ -185,9 +185,12 @@ TEST_F(OnWayland, SaverCoversTheOutputAndEndsOnAKey) {
     const plat::Surface shot = ShotWhen(Covered);
     ASSERT_TRUE(Covered(shot)) << "the saver does not cover the output; stderr: " << Stderr();
     EXPECT_EQ(shot.width, kScreenW);
+    // On the layer shell's overlay, not a window of the compositor's tree
+    // that a binding could move to another workspace.
     const std::string tree = Tree();
-    EXPECT_NE(tree.find("\"app_id\": \"tessaly\""), std::string::npos) << tree;
-    EXPECT_NE(tree.find("\"fullscreen_mode\": 1"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("\"app_id\": \"tessaly\""), std::string::npos) << tree;
+    ASSERT_EQ(e2e::Run({"swaymsg", "workspace 3"}), 0);
+    EXPECT_TRUE(Covered(Screenshot())) << "a workspace switch uncovered the output";
     if (const char* folder = std::getenv("TESSALY_E2E_SHOTS"); folder && *folder)
         e2e::SavePng(shot, (fs::path(folder) / "wayland.png").string());
 
