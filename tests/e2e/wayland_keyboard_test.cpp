@@ -31,7 +31,7 @@ std::string Words(const std::vector<InputEvent>& events) {
         switch (e.kind) {
         case Kind::KeyDown: std::snprintf(word, sizeof word, "down%s:%x", e.repeat ? "*" : "", e.vk); break;
         case Kind::KeyUp: std::snprintf(word, sizeof word, "up:%x", e.vk); break;
-        case Kind::Char: std::snprintf(word, sizeof word, "char:%x", e.ansi); break;
+        case Kind::Char: std::snprintf(word, sizeof word, "char:%x", unsigned(e.codepoint)); break;
         default: std::snprintf(word, sizeof word, "other"); break;
         }
         out += (out.empty() ? "" : " ") + std::string(word);
@@ -58,7 +58,7 @@ const Stroke kStrokes[] = {
     {"de", {KEY_LEFTSHIFT, KEY_APOSTROPHE}, "down:10 down:ff char:c4"},   // Ä
     {"de", {KEY_LEFTSHIFT, KEY_7}, "down:10 down:ff char:2f"},      // "/", where US Shift+7 is "&"
     {"de", {KEY_RIGHTALT, KEY_Q}, "down:ff down:ff char:40"},       // AltGr+Q: "@"
-    {"de", {KEY_RIGHTALT, KEY_E}, "down:ff down:ff char:80"},       // AltGr+E: the euro sign, 0x80
+    {"de", {KEY_RIGHTALT, KEY_E}, "down:ff down:ff char:20ac"},     // AltGr+E: the euro sign
     {"de", {KEY_MINUS}, "down:ff char:df"},                         // ß
     {"fr", {KEY_Q}, "down:41"},                                     // AZERTY's A
     {"fr", {KEY_1}, "down:ff char:26"},                             // "&" unshifted
@@ -99,14 +99,13 @@ TEST(WaylandKeyboard, DeadKeyComposesWithTheNextLetter) {
     EXPECT_EQ(Words(out), "down:ff char:e9");   // é
 }
 
-TEST(WaylandKeyboard, CharactersOutsideTheCodePageAreNotTyped) {
+TEST(WaylandKeyboard, CharactersOutsideTheCodePageGoAsTheyAre) {
+    // The system refuses them itself, aloud; the backend does not drop them.
     Keyboard keyboard;
     if (!keyboard.UseKeymapNamed("ru")) GTEST_SKIP() << "xkbcommon has no Russian keymap (xkb-data)";
     std::vector<InputEvent> out;
-    keyboard.Key(KEY_F, true, out);   // Cyrillic a
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out[0].kind, Kind::KeyDown) << "the key still counts as a key (it wakes the saver)";
-    for (const InputEvent& e : out) EXPECT_NE(e.kind, Kind::Char) << "no code page 1252 character stands for it";
+    keyboard.Key(KEY_F, true, out);
+    EXPECT_EQ(Words(out), "down:ff char:430");   // Cyrillic a
 }
 
 TEST(WaylandKeyboard, HeldKeyRepeatsAsTheSeatSays) {

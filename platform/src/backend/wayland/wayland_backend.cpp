@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../include/system16.h"
 #include "../../internal/backend.h"
+#include "../../kernel/saver_protection.h"
 #include "../backends.h"
 #include "ext-session-lock-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -74,9 +74,6 @@ int ButtonIndex(uint32_t button) {
 int MsSince(std::chrono::steady_clock::time_point start) {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
-
-// Whether the saver about to run asks for its password.
-bool SaverProtected() { return GetPrivateProfileInt("Screen Saver.Tessaly", "PWProtected", 0, "control.ini") != 0; }
 
 class WaylandDisplay final : public Backend {
 public:
@@ -523,7 +520,7 @@ void WaylandDisplay::Cover(bool cover) {
         EndCover();
         return;
     }
-    const bool protectedSaver = SaverProtected();
+    const bool protectedSaver = kernel::SaverProtected();
     if (!surfaces_.empty()) surfaces_.clear();   // configure mode's window gives way
     covering_ = true;
     coverMade_ = true;

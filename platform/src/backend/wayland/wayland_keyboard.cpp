@@ -55,12 +55,12 @@ constexpr std::pair<xkb_keysym_t, int> kKeys[] = {
     {XKB_KEY_KP_Prior, VK_PRIOR},      {XKB_KEY_KP_Next, VK_NEXT},
     {XKB_KEY_KP_Insert, VK_INSERT},    {XKB_KEY_KP_Delete, VK_DELETE},
     {XKB_KEY_KP_Begin, VK_CLEAR},      {XKB_KEY_KP_Space, VK_SPACE},
-    {XKB_KEY_KP_Tab, VK_TAB},          {XKB_KEY_semicolon, kVkSemicolon},
-    {XKB_KEY_equal, kVkEquals},        {XKB_KEY_comma, kVkComma},
-    {XKB_KEY_minus, kVkMinus},         {XKB_KEY_period, kVkPeriod},
-    {XKB_KEY_slash, kVkSlash},         {XKB_KEY_grave, kVkBackquote},
-    {XKB_KEY_bracketleft, kVkLeftBracket}, {XKB_KEY_backslash, kVkBackslash},
-    {XKB_KEY_bracketright, kVkRightBracket}, {XKB_KEY_apostrophe, kVkQuote},
+    {XKB_KEY_KP_Tab, VK_TAB},          {XKB_KEY_semicolon, kernel::kVkSemicolon},
+    {XKB_KEY_equal, kernel::kVkEquals},        {XKB_KEY_comma, kernel::kVkComma},
+    {XKB_KEY_minus, kernel::kVkMinus},         {XKB_KEY_period, kernel::kVkPeriod},
+    {XKB_KEY_slash, kernel::kVkSlash},         {XKB_KEY_grave, kernel::kVkBackquote},
+    {XKB_KEY_bracketleft, kernel::kVkLeftBracket}, {XKB_KEY_backslash, kernel::kVkBackslash},
+    {XKB_KEY_bracketright, kernel::kVkRightBracket}, {XKB_KEY_apostrophe, kernel::kVkQuote},
     {XKB_KEY_KP_0, VK_NUMPAD0},        {XKB_KEY_KP_1, VK_NUMPAD0 + 1},
     {XKB_KEY_KP_2, VK_NUMPAD0 + 2},    {XKB_KEY_KP_3, VK_NUMPAD0 + 3},
     {XKB_KEY_KP_4, VK_NUMPAD0 + 4},    {XKB_KEY_KP_5, VK_NUMPAD0 + 5},
@@ -206,8 +206,8 @@ Keyboard::Press Keyboard::Translate(uint32_t keycode) {
     // Ctrl and Alt keys, and the control characters (Enter, Tab, Escape,
     // Backspace), are what the system's translation of the key makes.
     if (cp < 0x20 || cp == 0x7F || controls_ > 0 || alts_ > 0) return p;
-    const int made = UsCharForKey(p.vk, shifts_ > 0, false, capsToggled_);
-    if (made >= 0 && uint32_t(UnicodeOfAnsi(uint8_t(made))) == cp) return p;
+    const int made = kernel::UsCharForKey(p.vk, shifts_ > 0, false, capsToggled_);
+    if (made >= 0 && uint32_t(kernel::UnicodeOfAnsi(uint8_t(made))) == cp) return p;
     if (made >= 0) p.vk = kVkNone;   // that key would make another character
     p.cp = cp;
     return p;
@@ -252,11 +252,11 @@ void Keyboard::Emit(const Press& p, bool repeat, std::vector<InputEvent>& out) {
     key.repeat = repeat;
     out.push_back(key);
     if (!p.cp) return;
+    // The system takes what its code page holds, and refuses the rest
+    // aloud.
     InputEvent ch;
     ch.kind = InputEvent::Kind::Char;
-    const int ansi = AnsiOfUnicode(p.cp);
-    if (ansi < 0) return;
-    ch.ansi = uint8_t(ansi);
+    ch.codepoint = char32_t(p.cp);
     out.push_back(ch);
 }
 
