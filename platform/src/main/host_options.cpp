@@ -122,26 +122,47 @@ bool ReadCommandLine(int argc, char** argv, HostSettings& settings, HostProblem&
     return true;
 }
 
+// A Wayland session is one, whether or not its compositor also runs an X
+// server for older programs (DISPLAY set too, as GNOME and KDE do).
+bool WaylandSession() { return Named("WAYLAND_DISPLAY") || Env("XDG_SESSION_TYPE") == "wayland"; }
+
+// The display chosen when TESSALY_DISPLAY names none.  The saver in a
+// Wayland session gets the Wayland display: only the compositor can keep
+// other clients and its own key bindings off the screen, which a cover
+// through its X server can't.  Configure mode's window goes through SDL.
+std::string DefaultDisplay(HostSettings& settings) {
+    const bool saver = ScreenSizedLikeTheDesktop(settings.session.commandLine);
+    if (!settings.hostWindow.wanted && !Named("DISPLAY") && !WaylandSession() && !Named("SDL_VIDEODRIVER"))
+        return "headless";
+#ifdef TESSALY_HAVE_WAYLAND
+    if (!settings.hostWindow.wanted && WaylandSession() && !Named("SDL_VIDEODRIVER")) {
+#ifdef TESSALY_HAVE_SDL
+        if (!saver) return "sdl";
+        // The compositor's X server is the way left when the compositor
+        // itself can't be reached; it is said that it does not hold.
+        if (Named("DISPLAY")) settings.fallback = FindBackend("sdl");
+#endif
+        return "wayland";
+    }
+#endif
+    (void)saver;
+#ifdef TESSALY_HAVE_SDL
+    return "sdl";
+#else
+    settings.notice = "this build has no real display; running headless";
+    return "headless";
+#endif
+}
+
 // Which display a run gets: the one TESSALY_DISPLAY names, else the real one
-// when a host display is named (DISPLAY, WAYLAND_DISPLAY, or a driver in
-// SDL_VIDEODRIVER) or a host's window is to be drawn in, else headless.
+// when a host display is named (DISPLAY, WAYLAND_DISPLAY or
+// XDG_SESSION_TYPE=wayland, or a driver in SDL_VIDEODRIVER) or a host's
+// window is to be drawn in, else headless.
 bool ChooseDisplay(HostSettings& settings, HostProblem& problem) {
     std::string name = Env("TESSALY_DISPLAY");
     if (!name.empty() && !FindBackend(name))
         return Fail(problem, "TESSALY_DISPLAY must be " + BackendNames() + ", not '" + name + "'");
-    if (name.empty()) {
-        if (!settings.hostWindow.wanted && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY") &&
-            !Named("SDL_VIDEODRIVER")) {
-            name = "headless";
-        } else {
-#ifdef TESSALY_HAVE_SDL
-            name = "sdl";
-#else
-            settings.notice = "this build has no real display; running headless";
-            name = "headless";
-#endif
-        }
-    }
+    if (name.empty()) name = DefaultDisplay(settings);
     if (settings.hostWindow.wanted && name != "sdl")
         return Fail(problem, "a host's window is drawn on the real display; TESSALY_DISPLAY is '" + name + "'");
     settings.display = FindBackend(name);

@@ -36,6 +36,13 @@ std::unique_ptr<Backend> OpenDisplay(const HostSettings& settings) {
         return display;
     }
     std::unique_ptr<Backend> display = settings.display->make(options, error);
+    if (!display && settings.fallback) {
+        std::fprintf(stderr,
+                     "tessaly: can't use the Wayland compositor (%s); covering through its X server instead, which "
+                     "does not hold: the compositor's own key bindings and windows can uncover the saver\n",
+                     error.c_str());
+        display = settings.fallback->make(options, error);
+    }
     if (!display) std::fprintf(stderr, "tessaly: can't open the display (%s)\n", error.c_str());
     return display;
 }
