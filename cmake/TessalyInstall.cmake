@@ -4,6 +4,7 @@
 #   libexec/tessaly/ssquil.ssv           the sample demo module (demo/CMakeLists.txt);
 #                                        drive C: by default (platform/src/kernel/environment.cpp)
 #   libexec/tessaly/saver_tessaly        the saver as a screen locker's saver module
+#   share/tessaly/control.hlp            the help file (dist/control.hlp)
 #   share/man/man1/tessaly.1.gz          the manual
 #   share/applications/tessaly-settings.desktop   the options, for the desktop's menus
 #   share/icons/hicolor/NxN/apps/tessaly.png   their icon, the program's letter logo
@@ -47,6 +48,11 @@ else()
   install(FILES ${TESSALY_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${TESSALY_DIST}/tessaly-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The help file the change-password dialog opens, among the installation's
+# own files; in the build folder, beside the program, where the help engine
+# looks when there is no installation around it.
+configure_file(${TESSALY_DIST}/control.hlp ${CMAKE_BINARY_DIR}/control.hlp COPYONLY)
+install(FILES ${TESSALY_DIST}/control.hlp DESTINATION ${TESSALY_DATA_DIR})
 set(TESSALY_ICON_SIZES 16 24 32 48 64 128 256)
 foreach(size ${TESSALY_ICON_SIZES})
   install(FILES ${TESSALY_DIST}/icons/tessaly-${size}.png

@@ -59,59 +59,169 @@ TEST(SystemMenu, StandardItemsOfAnOrdinaryWindow) {
 }
 
 namespace {
-BOOL g_helpResults[4];
+
+BOOL g_helpResult = FALSE;
+
+// A help file of two topics, the second long enough to scroll.
+std::string TwoTopics() {
+    std::string text = "@tessaly-help 1\n# a comment\n@topic 1 Contents\nThe first topic.\n\n"
+                       "@topic 9000 Passwords \xC3\xA0 la carte\n";
+    for (int i = 0; i < 40; ++i) text += "A paragraph of the long topic, number " + std::to_string(i) + ".\n\n";
+    return text + "@end\n";
 }
 
-TEST_F(DialogTest, HelpOpensReusesQuitsAndFails) {
+// A program that asks for help once, then waits.
+void AskForHelp(const char* file, UINT command, DWORD data) {
+    static std::string name;
+    static UINT cmd;
+    static DWORD topic;
+    name = file;
+    cmd = command;
+    topic = data;
     Scenario().main = [](HINSTANCE instance) {
         HWND owner = MakeOwner(instance);
-        g_helpResults[0] = WinHelp(owner, "control.hlp", HELP_CONTEXT, 9000);
+        g_helpResult = WinHelp(owner, name.c_str(), cmd, topic);
         MSG msg;
         while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
         return 0;
     };
-    Start();
-    EXPECT_EQ(g_helpResults[0], TRUE);
+}
+
+HWND HelpWindow(plat::Session& s) {
+    HWND found = 0;
+    s.Call([&] {
+        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && !found; w = GetWindow(w, GW_HWNDNEXT)) {
+            char name[32] = {};
+            GetClassName(w, name, sizeof name);
+            if (std::string(name) == "TessalyHelp") found = w;
+        }
+    });
+    return found;
+}
+
+}  // namespace
+
+// The session, with control.hlp in its Windows directory.
+class HelpTest : public DialogTest {
+protected:
+    void StartWithHelpFile(const std::string& text) {
+        session_ = std::make_unique<plat::Session>(TestImage(), plat::SessionOptions{});
+        std::ofstream(S().WindowsDir() + "/control.hlp") << text;
+        session_->Start();
+    }
+};
+
+// The topic asked for, by number, in a window of its own titled with the
+// topic's title (in the system's character set); a second request reuses
+// the window; the quit request closes it; a failure of the engine shows none.
+TEST_F(HelpTest, HelpShowsTheTopicReusesItsWindowQuitsAndFails) {
+    AskForHelp("control.hlp", HELP_CONTEXT, 9000);
+    StartWithHelpFile(TwoTopics());
+    EXPECT_EQ(g_helpResult, TRUE);
     std::string dump = S().WindowsJson();
-    EXPECT_TRUE(Contains(dump, "\"Help - control.hlp\"")) << dump;
-    EXPECT_TRUE(Contains(dump, "Topic: 9000")) << dump;
-    EXPECT_TRUE(Contains(dump, "Not found in the Windows directory")) << dump;
+    EXPECT_TRUE(Contains(dump, "\"Help - Passwords \xC3\xA0 la carte\"")) << dump;
+    EXPECT_NE(HelpWindow(S()), 0);
+    EXPECT_NE(S().ActiveWindow(), HelpWindow(S())) << "shown without taking the activation";
 
-    // With the file present, a second request reuses the window and says so.
-    std::ofstream(S().WindowsDir() + "/control.hlp") << "help";
-    S().Call([] { g_helpResults[1] = WinHelp(0, "control.hlp", HELP_CONTEXT, 42); });
+    // Another topic in the same window; a number the file lacks shows its first topic.
+    S().Call([] { g_helpResult = WinHelp(0, "control.hlp", HELP_CONTEXT, 1); });
     dump = S().WindowsJson();
-    EXPECT_EQ(g_helpResults[1], TRUE);
-    size_t first = dump.find("\"Help - control.hlp\"");
-    EXPECT_EQ(dump.find("\"Help - control.hlp\"", first + 1), std::string::npos) << "one help window";
-    EXPECT_TRUE(Contains(dump, "Topic: 42"));
-    EXPECT_TRUE(Contains(dump, "Found in the Windows directory"));
+    EXPECT_EQ(g_helpResult, TRUE);
+    EXPECT_TRUE(Contains(dump, "\"Help - Contents\"")) << dump;
+    EXPECT_FALSE(Contains(dump, "la carte"));
+    S().Call([] { g_helpResult = WinHelp(0, "control.hlp", HELP_CONTEXT, 4242); });
+    EXPECT_TRUE(Contains(S().WindowsJson(), "\"Help - Contents\""));
 
-    S().Call([] { g_helpResults[2] = WinHelp(0, "control.hlp", HELP_QUIT, 0); });
-    EXPECT_EQ(g_helpResults[2], TRUE);
-    EXPECT_FALSE(Contains(S().WindowsJson(), "Help - control.hlp"));
+    S().Call([] { g_helpResult = WinHelp(0, "control.hlp", HELP_QUIT, 0); });
+    EXPECT_EQ(g_helpResult, TRUE);
+    EXPECT_EQ(HelpWindow(S()), 0);
 
     S().Call([] {
         plat::kernel::ArmFault(plat::kernel::Fault::WinHelp, plat::kernel::FaultPlan{});
-        g_helpResults[3] = WinHelp(0, "control.hlp", HELP_CONTEXT, 9000);
+        g_helpResult = WinHelp(0, "control.hlp", HELP_CONTEXT, 9000);
     });
-    EXPECT_EQ(g_helpResults[3], FALSE);
-    EXPECT_FALSE(Contains(S().WindowsJson(), "Help - control.hlp"));
+    EXPECT_EQ(g_helpResult, FALSE);
+    EXPECT_EQ(HelpWindow(S()), 0);
 }
 
-TEST_F(DialogTest, HelpLooksOnlyInTheWindowsDirectory) {
-    static BOOL result = FALSE;
-    Scenario().main = [](HINSTANCE instance) {
-        MakeOwner(instance);
-        result = WinHelp(0, "..\\..\\elsewhere\\CONTROL.HLP", HELP_CONTEXT, 1);
-        MSG msg;
-        while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-        return 0;
+// Once the help window is active, the page keys scroll its text, End goes
+// to its end and Home back, and Escape closes it.
+TEST_F(HelpTest, HelpScrollsAndClosesOnEscape) {
+    AskForHelp("control.hlp", HELP_CONTEXT, 9000);
+    StartWithHelpFile(TwoTopics());
+    HWND help = HelpWindow(S());
+    ASSERT_NE(help, 0);
+    RECT r{};
+    S().Call([&] { GetWindowRect(help, &r); });
+    S().Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    S().Click(plat::Button::Left);
+    ASSERT_EQ(S().ActiveWindow(), help) << "a click makes it the active window";
+    const std::vector<uint32_t> top = S().Screen().pixels;
+    S().Key(VK_NEXT);
+    const std::vector<uint32_t> paged = S().Screen().pixels;
+    EXPECT_TRUE(paged != top) << "Page Down shows another part";
+    S().Key(VK_END);
+    const std::vector<uint32_t> end = S().Screen().pixels;
+    S().Key(VK_NEXT);
+    EXPECT_TRUE(S().Screen().pixels == end) << "nothing past the end";
+    S().Key(VK_HOME);
+    EXPECT_TRUE(S().Screen().pixels == top) << "Home goes back to the top";
+    S().Key(VK_ESCAPE);
+    EXPECT_EQ(HelpWindow(S()), 0);
+}
+
+// A file missing from both folders, or damaged in any way, fails the request.
+TEST_F(HelpTest, HelpFailsForAMissingOrDamagedFile) {
+    const std::string good = "@tessaly-help 1\n@topic 9000 Title\nText.\n@end\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"missing", ""},
+        {"empty", "\n"},
+        {"another first line", "@tessaly-help 2\n@topic 9000 Title\n@end\n"},
+        {"cut short", good.substr(0, good.size() - 5)},
+        {"cut in its first line", "@tessaly-he"},
+        {"no topic", "@tessaly-help 1\n@end\n"},
+        {"text before the first topic", "@tessaly-help 1\nStray text.\n@topic 9000 Title\n@end\n"},
+        {"a topic without a title", "@tessaly-help 1\n@topic 9000\n@end\n"},
+        {"a topic without a number", "@tessaly-help 1\n@topic Title\n@end\n"},
+        {"a number too large", "@tessaly-help 1\n@topic 99999999999 Title\n@end\n"},
+        {"a topic given twice", "@tessaly-help 1\n@topic 1 A\n@topic 1 B\n@end\n"},
+        {"an unknown command", "@tessaly-help 1\n@topic 9000 Title\n@image x.bmp\n@end\n"},
+        {"text after the end", good + "More.\n"},
+        {"not UTF-8", "@tessaly-help 1\n@topic 9000 Ti\xFFtle\n@end\n"},
+        {"a control character", std::string("@tessaly-help 1\n@topic 9000 Title\nA\0B\n@end\n", 40)},
     };
-    Start();
-    EXPECT_EQ(result, TRUE);
-    std::string dump = S().WindowsJson();
-    EXPECT_TRUE(Contains(dump, "\"Help - CONTROL.HLP\"")) << "the path is dropped: " << dump;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::kernel::ResetSystem();
+        Scenario() = ScenarioState{};
+        AskForHelp("control.hlp", HELP_CONTEXT, 9000);
+        plat::Session s(TestImage(), plat::SessionOptions{});
+        if (std::string(c.what) != "missing") std::ofstream(s.WindowsDir() + "/control.hlp") << c.text;
+        s.Start();
+        EXPECT_EQ(g_helpResult, FALSE);
+        EXPECT_EQ(HelpWindow(s), 0);
+    }
+    // The good file itself opens (and comments and blank lines after the end are allowed).
+    plat::kernel::ResetSystem();
+    Scenario() = ScenarioState{};
+    AskForHelp("control.hlp", HELP_CONTEXT, 9000);
+    plat::Session s(TestImage(), plat::SessionOptions{});
+    std::ofstream(s.WindowsDir() + "/control.hlp") << good << "\n# after the end\n";
+    s.Start();
+    EXPECT_EQ(g_helpResult, TRUE);
+    EXPECT_NE(HelpWindow(s), 0);
+}
+
+// Only the file's name counts, in any letter case: a path in the request
+// does not lead out of the Windows directory.
+TEST_F(HelpTest, HelpLooksOnlyAtTheFilesName) {
+    AskForHelp("..\\..\\elsewhere\\CONTROL.HLP", HELP_CONTEXT, 9000);
+    StartWithHelpFile("@tessaly-help 1\n@topic 9000 Found\n@end\n");
+    EXPECT_EQ(g_helpResult, TRUE);
+    EXPECT_TRUE(Contains(S().WindowsJson(), "\"Help - Found\""));
 }
 
 namespace {

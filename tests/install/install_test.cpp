@@ -95,7 +95,7 @@ TEST_F(Installed, HoldsTheProgramItsModuleManualDesktopEntryAndIcons) {
     for (const char* file : {"bin/tessaly", "libexec/tessaly/ssquil.ssv", "share/man/man1/tessaly.1.gz",
                              "share/applications/tessaly-settings.desktop", "share/icons/hicolor/scalable/apps/tessaly.svg",
                              "share/metainfo/invalid.tessaly.tessaly.metainfo.xml", "share/doc/tessaly/copyright",
-                             "share/doc/tessaly/changelog.Debian.gz"})
+                             "share/doc/tessaly/changelog.Debian.gz", "share/tessaly/control.hlp"})
         EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
@@ -124,6 +124,18 @@ TEST_F(Installed, TheSaverWithAnEmptyDemoPathStartsTheSampleModuleFromAnyFolder)
     // The settings went to the home's configuration folder, DemoPath empty.
     const std::string ini = ReadAll(dir_ / "home/.config/tessaly/control.ini");
     EXPECT_EQ(ini, "") << "a saver run writes no settings";
+}
+
+// F1 in the change-password dialog opens the installation's own help file
+// (share/tessaly/control.hlp), found from the program's place.
+TEST_F(Installed, F1InTheChangePasswordDialogOpensTheInstalledHelp) {
+    const fs::path dump = dir_ / "windows.json";
+    const std::string script = "at 103\nclick left\nat 200\nclick left\nkey F1\nwindows " + dump.string() +
+                               "\nkey Escape\nkey Escape\n";
+    EXPECT_EQ(RunInstalled("bin/tessaly", "/c", script), 1) << ReadAll(dir_ / "err.txt");
+    const std::string windows = ReadAll(dump);
+    EXPECT_NE(windows.find("\"Help - The screen saver's password\""), std::string::npos) << windows;
+    EXPECT_EQ(windows.find("Not enough memory"), std::string::npos) << windows;
 }
 
 TEST_F(Installed, AnswersHelpAndVersionAndItsManualReads) {

@@ -173,11 +173,13 @@ TEST(ChangePassword, AFailedWriteIsSaidAndKeepsTheDialogOpen) {
     EXPECT_EQ(StoredValue(s), Scrambled("new"));
 }
 
-// F1 (also with Shift or Ctrl) starts help at topic 9000; OK or Cancel
-// asks it to quit.  Alt+F1 and the release are passed on.
+// F1 (also with Shift or Ctrl) starts help at topic 9000 of the shipped
+// help file; OK or Cancel asks it to quit.  Alt+F1 and the release are
+// passed on.
 TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith(""));
+    WriteHelpFile(s, ShippedHelpFile());
     HWND dlg = OpenChangePassword(s);
     int before = plat::kernel::FaultUses(Fault::WinHelp);
     s.Key(VK_F1);
@@ -197,27 +199,46 @@ TEST(ChangePassword, F1StartsHelpAndTheEndQuitsIt) {
     s.Call([&] { SendMessage(dlg, WM_COMMAND, ID_HELP_COMMAND, 0); });
     EXPECT_EQ(plat::kernel::FaultUses(Fault::WinHelp), before + 6);
 
-    const std::string helpTitle = "Help - control.hlp";
-    EXPECT_NE(s.WindowsJson().find(helpTitle), std::string::npos);
-    EXPECT_NE(s.WindowsJson().find("Topic: 9000"), std::string::npos);
+    const std::string helpTitle = "Help - The screen saver's password";
+    EXPECT_NE(s.WindowsJson().find(helpTitle), std::string::npos) << s.WindowsJson();
     s.Key(VK_ESCAPE);
     EXPECT_EQ(s.WindowsJson().find(helpTitle), std::string::npos);    // asked to quit
     EXPECT_EQ(TextOf(s, s.ActiveWindow()), "Tessaly Screen Saver Options");
 }
 
+// Help that can't start (the engine fails, the help file is missing, cut
+// short or damaged) is said in a box without caption, and no help window
+// opens.
 TEST(ChangePassword, HelpThatCannotStartIsSaidInABoxWithoutCaption) {
-    Session s(SaverImage(), Options("/c"));
-    WriteIni(s, IniWith(""));
-    HWND dlg = OpenChangePassword(s);
-    s.Call([] { plat::kernel::ArmFault(Fault::WinHelp, plat::kernel::FaultPlan{}); });
-    s.Key(VK_F1);
-    HWND box = s.ActiveWindow();
-    ASSERT_NE(box, dlg);
-    EXPECT_EQ(TextOf(s, box), "");
-    EXPECT_EQ(HelpStarted, 0);
-    EXPECT_NE(s.WindowsJson().find("Not enough memory to start Help."), std::string::npos);
-    s.Key(VK_RETURN);
-    EXPECT_EQ(s.ActiveWindow(), dlg);
+    const std::string shipped = ShippedHelpFile();
+    const struct {
+        const char* what;
+        bool engineFails;
+        std::string file;     // "-": none
+    } cases[] = {
+        {"the engine fails", true, shipped},
+        {"no help file", false, "-"},
+        {"the file cut short", false, shipped.substr(0, shipped.size() / 2)},
+        {"a damaged file", false, "Help me\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(SaverImage(), Options("/c"));
+        WriteIni(s, IniWith(""));
+        if (c.file != "-") WriteHelpFile(s, c.file);
+        HWND dlg = OpenChangePassword(s);
+        if (c.engineFails) s.Call([] { plat::kernel::ArmFault(Fault::WinHelp, plat::kernel::FaultPlan{}); });
+        s.Key(VK_F1);
+        HWND box = s.ActiveWindow();
+        ASSERT_NE(box, dlg);
+        EXPECT_EQ(TextOf(s, box), "");
+        EXPECT_EQ(HelpStarted, 0);
+        const std::string dump = s.WindowsJson();
+        EXPECT_NE(dump.find("Not enough memory to start Help."), std::string::npos);
+        EXPECT_EQ(dump.find("\"Help - "), std::string::npos) << "no help window";
+        s.Key(VK_RETURN);
+        EXPECT_EQ(s.ActiveWindow(), dlg);
+    }
 }
 
 }  // namespace

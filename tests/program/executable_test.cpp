@@ -2,7 +2,10 @@
 // it, driven by headless scripts.
 #include "program_test.h"
 
+#include <png.h>
+
 #include <filesystem>
+#include <regex>
 
 using namespace progtest;
 
@@ -91,6 +94,51 @@ TEST(Executable, TheSaverEndsOnAMoveWithZero) {
                          "TESSALY_ROOT='" + root.path + "'"),
               0);
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// The screen as 0xRRGGBB pixels, row by row; empty when it can't be read.
+std::vector<uint32_t> ReadShot(const std::string& path, int& width) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = int(image.width);
+    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+    return pixels;
+}
+
+// F1 in the change-password dialog of the program in the build folder,
+// with no help file in the Windows directory: the help file that ships
+// with it (found beside it, as an installation's among its own files)
+// opens at topic 9000, in a window of its own beside the dialog, its text
+// drawn; Cancel asks help to quit, and the run ends as configure mode does.
+TEST(Executable, F1InTheChangePasswordDialogShowsTheShippedHelp) {
+    TempFolder windows;
+    const std::string dump = windows.path + "/windows.json", shot = windows.path + "/help.png";
+    const std::string script = "at 103\nclick left\nat 200\nclick left\nkey F1\n"
+                               "windows " + dump + "\nshot " + shot + "\nkey Escape\nkey Escape\n";
+    EXPECT_EQ(RunTessaly("/c", windows.path, script), 1);
+    const std::string json = ReadFile(dump);
+    std::smatch m;
+    const std::regex help("\"text\":\"Help - The screen saver's password\"[^}]*\"rect\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]"
+                          "[^}]*\"visible\":true");
+    ASSERT_TRUE(std::regex_search(json, m, help)) << json;
+    const int left = std::stoi(m[1]), top = std::stoi(m[2]), right = std::stoi(m[3]), bottom = std::stoi(m[4]);
+    EXPECT_NE(json.find("\"text\":\"Change Password\""), std::string::npos) << "the dialog stays up beside it";
+
+    // Its text: dark ink on the window's white in the rows below its caption.
+    int width = 0;
+    const std::vector<uint32_t> pixels = ReadShot(shot, width);
+    ASSERT_FALSE(pixels.empty());
+    int ink = 0;
+    for (int y = top + 30; y < bottom - 8; ++y)
+        for (int x = left + 8; x < right - 24; ++x)
+            if ((pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0) ++ink;
+    EXPECT_GT(ink, 2000) << "the topic's paragraphs are drawn";
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ inline std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+// The help file the installation ships, copied into the session's Windows
+// directory (an installed program finds it among its own files).
+inline std::string ShippedHelpFile() { return ReadFile(TESSALY_SOURCE_DIR "/dist/control.hlp"); }
+inline void WriteHelpFile(const plat::Session& s, const std::string& text) {
+    std::ofstream(s.WindowsDir() + "/control.hlp", std::ios::binary) << text;
+}
+
 // The value of key in section, as the settings file holds it; "<absent>"
 // when there is none.  Sections and keys match ignoring case.
 inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {

@@ -122,8 +122,11 @@ TEST_P(FaultSweep, EveryFailureOfEveryUseEndsCleanly) {
     const Mode& mode = GetParam();
     const std::string before = mode.ini();
 
+    // The help file the installation ships, so that F1 in the options run opens help.
+    const std::string help = ReadFile(TESSALY_SOURCE_DIR "/dist/control.hlp");
     const std::string cleanDir = MakeTempDir();
     WriteFile(cleanDir + "/control.ini", before);
+    WriteFile(cleanDir + "/control.hlp", help);
     const Report clean = RunIsolated(mode.commandLine, cleanDir, Arming{}, mode.drive);
     ASSERT_TRUE(clean.finished) << "signal " << clean.signal;
     ASSERT_TRUE(clean.exited);
@@ -156,6 +159,7 @@ TEST_P(FaultSweep, EveryFailureOfEveryUseEndsCleanly) {
             for (int code : fault == Fault::ProfileWrite ? std::vector<int>{0, 7} : std::vector<int>{0}) {
                 const std::string dir = MakeTempDir();
                 WriteFile(dir + "/control.ini", before);
+                WriteFile(dir + "/control.hlp", help);
                 const Report r = RunIsolated(mode.commandLine, dir, Arming{true, fault, use, code}, mode.drive);
                 const std::string after = ReadFile(dir + "/control.ini");
                 std::filesystem::remove_all(dir);

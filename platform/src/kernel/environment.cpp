@@ -19,6 +19,10 @@ constexpr const char* kConfigFolder = "tessaly";
 #ifndef TESSALY_MODULE_FOLDER_FROM_BIN
 #define TESSALY_MODULE_FOLDER_FROM_BIN "../libexec/tessaly"
 #endif
+// Where an installation keeps its data files (bin/ -> share/tessaly/).
+#ifndef TESSALY_DATA_FOLDER_FROM_BIN
+#define TESSALY_DATA_FOLDER_FROM_BIN "../share/tessaly"
+#endif
 
 // Left as they are by ResetSystem: the Session sets both before each run,
 // and a value from the run before is as good as the default in between.
@@ -84,6 +88,14 @@ std::string DefaultRootDirectory() {
     const std::string modules = exe + "/" + TESSALY_MODULE_FOLDER_FROM_BIN;
     struct stat st {};
     if (stat(modules.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CanonicalFolder(modules);
+    return exe;
+}
+
+std::string SystemFilesDirectory() {
+    const std::string exe = ExecutableFolder();
+    const std::string data = exe + "/" + TESSALY_DATA_FOLDER_FROM_BIN;
+    struct stat st {};
+    if (stat(data.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CanonicalFolder(data);
     return exe;
 }
 

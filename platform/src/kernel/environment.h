@@ -21,6 +21,10 @@ const std::string& RootDirectory();
 // executable that holds the sample demo module.
 std::string DefaultWindowsDirectory();
 std::string DefaultRootDirectory();
+// The installation's own files that the system reads (its help files):
+// share/tessaly beside the executable's bin/ when there is one, else the
+// executable's own folder (a build tree, where the build copies them).
+std::string SystemFilesDirectory();
 
 // Registers a running module instance with its image (resources, exports,
 // file name); returns its instance handle.
