@@ -26,6 +26,11 @@ std::string DefaultRootDirectory();
 // executable's own folder (a build tree, where the build copies them).
 std::string SystemFilesDirectory();
 
+// The user's private runtime folder for Tessaly ($XDG_RUNTIME_DIR/tessaly,
+// else /tmp/tessaly-UID), made when missing; "" when it is not this
+// user's alone (someone else could fake or hide what is kept there).
+std::string RuntimeFolder();
+
 // Registers a running module instance with its image (resources, exports,
 // file name); returns its instance handle.
 HINSTANCE RegisterModuleInstance(const ModuleImage& image);

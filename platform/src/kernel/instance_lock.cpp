@@ -1,4 +1,5 @@
-// instance_lock.cpp - whether another copy of a module runs.
+// instance_lock.cpp - whether another copy of a module runs, in the
+// user's private runtime folder.
 //
 // Every running instance holds an exclusive flock on a file of its own in
 // the user's runtime folder, named by a hash of (module name, Windows
@@ -26,22 +27,6 @@ namespace {
 
 constexpr mode_t kRuntimeFolderMode = 0700;
 constexpr const char* kLockSuffix = ".instance";
-
-// A folder that only this user can enter, or "" when none can be made safely.
-std::string RuntimeFolder() {
-    std::string dir;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/')
-        dir = std::string(xdg) + "/tessaly";
-    else
-        dir = "/tmp/tessaly-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), kRuntimeFolderMode) != 0 && errno != EEXIST) return "";
-    struct stat st;
-    // Refuse a folder someone else made or can write: they could fake or hide our locks.
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
-        return "";
-    return dir;
-}
 
 std::string KeyOf(const std::string& moduleName, const std::string& windowsDir, const std::string& scope) {
     std::string dir = windowsDir;
@@ -78,6 +63,21 @@ bool HeldByOther(const std::string& path) {
 }
 
 }  // namespace
+
+std::string RuntimeFolder() {
+    std::string dir;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/')
+        dir = std::string(xdg) + "/tessaly";
+    else
+        dir = "/tmp/tessaly-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), kRuntimeFolderMode) != 0 && errno != EEXIST) return "";
+    struct stat st;
+    // Refuse a folder someone else made or can write: they could fake or hide our locks.
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return "";
+    return dir;
+}
 
 InstanceLock::InstanceLock(const std::string& moduleName, const std::string& windowsDir, const std::string& scope) {
     const std::string folder = RuntimeFolder();

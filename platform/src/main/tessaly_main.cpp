@@ -8,6 +8,8 @@
 //                          the saver, drawn into a saver host's window.
 //   tessaly --help         the usage, answered here (host_options.cpp);
 //   tessaly --version      the program never sees them.
+//   tessaly --service [--status]
+//                          the desktop's screen-saver service (../service).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "../internal/backend.h"
 #include "../backend/backends.h"
 #include "../backend/host_window.h"
+#include "../service/service.h"
 #include "host_options.h"
 #include "tessaly/harness.h"
 #include "tessaly/module_image.h"
@@ -71,6 +74,7 @@ int RunHeadless(const HostSettings& settings) {
 int main(int argc, char** argv) {
     using namespace plat::host;
     if (int status = 0; AnswerHostOption(argc, argv, &status)) return status;
+    if (int status = 0; plat::service::AnswerServiceWords(argc, argv, &status)) return status;
     HostSettings settings;
     HostProblem problem;
     const bool read = ReadHostSettings(argc, argv, settings, problem);
