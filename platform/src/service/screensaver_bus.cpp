@@ -117,9 +117,7 @@ void ScreenSaverBus::Lost() {
 
 bool ScreenSaverBus::Process() {
     if (!bus_) return true;
-    const bool ok = ProcessBus(bus_);
-    Sweep();
-    return ok;
+    return ProcessBus(bus_);
 }
 
 std::string ScreenSaverBus::Describe() const {
@@ -168,25 +166,20 @@ int ScreenSaverBus::UnInhibit(sd_bus_message* m, sd_bus_error* error) {
     return sd_bus_reply_method_return(m, "");
 }
 
+// sd-bus calls this for as long as an empty track is kept, and holds a
+// reference of its own meanwhile: ours is dropped right here.
 void ScreenSaverBus::CallerGone(sd_bus_track* track) {
-    // Marked here and removed once sd-bus is done with the track.
-    for (auto& inhibitor : inhibitors_)
-        if (inhibitor.track == track) inhibitor.gone = true;
+    for (size_t i = 0; i < inhibitors_.size(); ++i) {
+        if (inhibitors_[i].track != track) continue;
+        Remove(i);
+        control_.InhibitorsChanged();
+        return;
+    }
 }
 
 void ScreenSaverBus::Remove(size_t index) {
     sd_bus_track_unref(inhibitors_[index].track);
     inhibitors_.erase(inhibitors_.begin() + long(index));
-}
-
-void ScreenSaverBus::Sweep() {
-    bool removed = false;
-    for (size_t i = inhibitors_.size(); i-- > 0;) {
-        if (!inhibitors_[i].gone) continue;
-        Remove(i);
-        removed = true;
-    }
-    if (removed) control_.InhibitorsChanged();
 }
 
 void ScreenSaverBus::EmitActiveChanged(bool active) {

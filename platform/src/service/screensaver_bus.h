@@ -20,8 +20,7 @@ struct Inhibitor {
     std::string app;
     std::string reason;
     std::string sender;          // the caller's unique name: only it may end the inhibitor
-    sd_bus_track* track = nullptr;
-    bool gone = false;           // the caller has left the bus
+    sd_bus_track* track = nullptr;   // ends the inhibitor when the caller leaves the bus
 };
 
 class ScreenSaverBus {
@@ -49,7 +48,6 @@ public:
 
 private:
     void Remove(size_t index);
-    void Sweep();
 
     SaverControl& control_;
     sd_bus* bus_ = nullptr;
