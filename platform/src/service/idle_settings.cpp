@@ -42,8 +42,8 @@ bool ParseDelay(const std::string& text, int* seconds) {
 }
 
 IdleSettings SettingsReader::Read() {
-    FlushProfileCache();    // told the file changed: not what an earlier read kept
-    const auto profile = ReadProfile(ProfilePath("win.ini"));
+    kernel::FlushProfileCache();    // told the file changed: not what an earlier read kept
+    const auto profile = kernel::ReadProfile(kernel::ProfilePath("win.ini"));
     IdleSettings settings;
     if (const auto value = profile->Value(kSection, kActiveKey)) {
         const std::string text(*value);

@@ -49,7 +49,7 @@ std::string Env(const char* name) {
 
 std::string WindowsDirectoryOfSession() {
     std::string dir = Env("TESSALY_WINDIR");
-    if (dir.empty()) dir = DefaultWindowsDirectory();
+    if (dir.empty()) dir = kernel::DefaultWindowsDirectory();
     std::error_code ec;
     if (!std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
     return dir;
@@ -275,7 +275,7 @@ int RunService() {
     std::unique_ptr<IdleSource> idle = key[0] == 'x' ? OpenXIdle() : OpenWaylandIdle();
     if (!idle) return kStatusNoDisplay;
     const std::string windowsDir = WindowsDirectoryOfSession();
-    SetWindowsDirectory(windowsDir);
+    kernel::SetWindowsDirectory(windowsDir);
     Service service(std::move(idle), windowsDir, SocketPath(key));
     const int status = service.Run(signalFd);
     close(signalFd);

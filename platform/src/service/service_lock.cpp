@@ -61,12 +61,12 @@ std::string SessionKey() {
 }
 
 std::string LockPath(const std::string& key) {
-    const std::string folder = RuntimeFolder();
+    const std::string folder = kernel::RuntimeFolder();
     return folder.empty() ? "" : folder + "/service-" + Hex(key) + ".lock";
 }
 
 std::string SocketPath(const std::string& key) {
-    const std::string folder = RuntimeFolder();
+    const std::string folder = kernel::RuntimeFolder();
     return folder.empty() ? "" : folder + "/service-" + Hex(key) + ".socket";
 }
 
