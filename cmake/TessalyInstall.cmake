@@ -7,6 +7,9 @@
 #   share/tessaly/control.hlp            the help file (dist/control.hlp)
 #   share/man/man1/tessaly.1.gz          the manual
 #   share/applications/tessaly-settings.desktop   the options, for the desktop's menus
+#   etc/xdg/autostart/tessaly-service.desktop   the screen-saver service, started with
+#                                        the session (/etc/xdg/autostart under /usr)
+#   lib/systemd/user/tessaly.service     the same as a systemd user unit
 #   share/icons/hicolor/NxN/apps/tessaly.png   their icon, the program's letter logo
 #                                        at 16 to 256 px, and scalable/apps/tessaly.svg
 #                                        (dist/make_icons.py)
@@ -115,6 +118,24 @@ if(CMAKE_OBJCOPY)
       endforeach()
     endif()")
 endif()
+# --- The screen-saver service: started with the session --------------------
+# The XDG autostart entry (etc/xdg/autostart: /etc/xdg/autostart for the
+# prefix /usr, as GNUInstallDirs places /usr's configuration) and the
+# systemd user unit (lib/systemd/user), whose ExecStart names the installed
+# program.  Both are placed when installing, from the prefix installed to,
+# so that CPack's /usr and `cmake --install --prefix` each get theirs.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(tessaly_autostart \"/etc/xdg/autostart\")
+  else()
+    set(tessaly_autostart \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart\")
+  endif()
+  file(INSTALL \"${TESSALY_DIST}/tessaly-service.desktop\" DESTINATION \"\${tessaly_autostart}\")
+  set(TESSALY_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${TESSALY_DIST}/tessaly.service.in\" \"${CMAKE_BINARY_DIR}/install/tessaly.service\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/install/tessaly.service\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")")
+
 # What lintian is told to accept, each with its reason (dist/lintian-overrides).
 install(FILES ${TESSALY_DIST}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME tessaly)

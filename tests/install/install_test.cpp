@@ -163,4 +163,33 @@ TEST_F(Installed, TheDesktopEntryIsValid) {
     EXPECT_EQ(ReadAll(dir_ / "validate.txt"), "");
 }
 
+// The screen-saver service starts with the session: an XDG autostart entry
+// and a systemd user unit that runs the installed program.
+TEST_F(Installed, TheServiceStartsWithTheSession) {
+    const fs::path autostart = dir_ / "P/etc/xdg/autostart/tessaly-service.desktop";
+    const fs::path unit = dir_ / "P/lib/systemd/user/tessaly.service";
+    const std::string entry = ReadAll(autostart);
+    EXPECT_NE(entry.find("\nExec=tessaly --service\n"), std::string::npos) << entry;
+    const std::string units = ReadAll(unit);
+    EXPECT_NE(units.find("\nExecStart=" + (dir_ / "P/bin/tessaly").string() + " --service\n"), std::string::npos)
+        << units;
+    if (Shell("command -v desktop-file-validate >/dev/null") == 0) {
+        EXPECT_EQ(Shell("desktop-file-validate '" + autostart.string() + "' >'" + (dir_ / "validate.txt").string() +
+                        "' 2>&1"),
+                  0);
+        EXPECT_EQ(ReadAll(dir_ / "validate.txt"), "");
+    }
+    if (Shell("command -v systemd-analyze >/dev/null") != 0) GTEST_SKIP() << "no systemd-analyze (Debian package systemd)";
+    // A user manager of its own, and the installed manual for Documentation=.
+    const fs::path runtime = dir_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    // It says what it finds wrong and still ends with 0: its words are the verdict.
+    const int status = Shell("XDG_RUNTIME_DIR='" + runtime.string() + "' MANPATH='" + (dir_ / "P/share/man").string() +
+                             "' systemd-analyze --user verify '" + unit.string() + "' >'" +
+                             (dir_ / "verify.txt").string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << ReadAll(dir_ / "verify.txt");
+    EXPECT_EQ(ReadAll(dir_ / "verify.txt"), "");
+}
+
 }  // namespace
