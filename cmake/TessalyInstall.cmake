@@ -169,4 +169,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-100dpi")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The autostart entry lies in /etc: a file the administrator may edit (or
+# empty, to keep the service from starting), which an upgrade keeps.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TESSALY_DIST}/conffiles)
 include(CPack)
