@@ -110,6 +110,8 @@ protected:
         setenv("LSAN_OPTIONS", e2e::LeakOptions(dir_.string()).c_str(), 1);
         unsetenv("TESSALY_DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
+        unsetenv("SDL_VIDEODRIVER");
         ASSERT_TRUE(e2e::Spawn(dbus_, {"dbus-daemon", "--session", "--nofork", "--address=" + bus}, {}));
         ASSERT_TRUE(e2e::WaitFor([&] { return fs::exists(dir_ / "bus"); }, 5000)) << "the session bus did not start";
         WinIni("[windows]\r\nScreenSaveTimeOut=" + std::to_string(kDelayS) + "\r\n");
@@ -351,10 +353,11 @@ TEST_F(ServiceOnX, ABadTimeOutGivesTheDefaultAndOneLine) {
 // A saver that can't open its display ends at once with status 3: said,
 // and tried again only after the next idle period, not in a loop.
 TEST_F(ServiceOnX, ASaverWithNoDisplayIsRetriedAfterTheNextIdlePeriod) {
-    // The saver is sent to a Wayland compositor that is not there; the
-    // service itself watches the X server.
+    // The saver is sent to SDL's Wayland driver, and no compositor is there
+    // (none in the private runtime folder); the service itself watches the
+    // X server.
+    setenv("TESSALY_DISPLAY", "sdl", 1);
     setenv("SDL_VIDEODRIVER", "wayland", 1);
-    setenv("WAYLAND_DISPLAY", "no-such-compositor", 1);
     StartService();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(e2e::WaitFor([&] { return CountLines(Stderr(), "status 3 (no display)") >= 1; }, kStartMs))
