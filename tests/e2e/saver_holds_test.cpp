@@ -194,6 +194,40 @@ TEST_P(SaverHolds, NothingUncoversTheProtectedSaverButThePassword) {
     EXPECT_EQ(client_->Received(grabber), 0) << "keys or clicks reached another program's window";
 }
 
+// Events another client sends to the cover or to the root, as the X server
+// would report a resize to 65535 x 65535, an unmap or a map: the picture
+// stays on the whole screen, the prompt comes on screen and the password
+// still unlocks.
+TEST_P(SaverHolds, ForgedEventsChangeNothing) {
+    run_.Protect();
+    ASSERT_TRUE(run_.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "the saver did not cover the screen; stderr: " << run_.Stderr();
+    const std::string window = SaverWindow();
+    ASSERT_FALSE(window.empty());
+    const Window cover = std::stoul(window);
+    const Window root = client_->root();
+    const plat::Rect huge{0, 0, 65535, 65535};
+    client_->Forge(cover, ConfigureNotify, huge);
+    client_->Forge(root, ConfigureNotify, huge);
+    client_->Forge(cover, UnmapNotify);
+    client_->Forge(cover, MapNotify);
+    client_->Forge(cover, ConfigureNotify, {-5000, -5000, -4990, -4990});
+    Pause(kUndoMs);
+    // The saver's line of white text still shows, wherever it has bounced to.
+    EXPECT_TRUE(StaysCovered()) << "forged events uncovered the screen";
+    EXPECT_TRUE(e2e::WaitFor([&] { return client_->Count({0xFFFFFF}) > 20; }, kUndoMs))
+        << "the saver's picture is gone from the screen";
+
+    ASSERT_EQ(e2e::Xdotool({"key", "shift"}), 0);
+    // The prompt: a good number of pixels of its colours on the screen.
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::OtherColoured(client_->Root()) > 2000; }, kUndoMs))
+        << "the password prompt is not on the screen";
+    Pause(kSettleMs);
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abc"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
+}
+
 // The shared-memory segments a process made, from the system's own list:
 // their permission bits (with SHM_DEST, 01000, once marked for removal).
 std::vector<unsigned> SegmentsMadeBy(pid_t pid) {

@@ -92,6 +92,30 @@ void XClient::Reparent(Window w, Window parent) {
     XSync(dpy_, False);
 }
 
+void XClient::Forge(Window w, int type, const plat::Rect& r) {
+    XEvent e{};
+    e.type = type;
+    switch (type) {
+    case ConfigureNotify:
+        e.xconfigure.event = e.xconfigure.window = w;
+        e.xconfigure.x = r.left;
+        e.xconfigure.y = r.top;
+        e.xconfigure.width = r.width();
+        e.xconfigure.height = r.height();
+        break;
+    case MapNotify: e.xmap.event = e.xmap.window = w; break;
+    case UnmapNotify: e.xunmap.event = e.xunmap.window = w; break;
+    default: return;
+    }
+    XSendEvent(dpy_, w, False, 0, &e);                     // the window's own client
+    XSendEvent(dpy_, w, False, StructureNotifyMask, &e);   // those who watch it
+    if (w != root_) {
+        e.xany.window = root_;   // the event field: as the root's watchers get it
+        XSendEvent(dpy_, root_, False, SubstructureNotifyMask, &e);
+    }
+    XSync(dpy_, False);
+}
+
 int XClient::Received(Window w) {
     XSync(dpy_, False);
     XEvent e;

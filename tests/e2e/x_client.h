@@ -26,6 +26,7 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool ok() const { return dpy_ != nullptr; }
+    Window root() const { return root_; }
 
     // Paints the bare root (0xRRGGBB): a colour no saver uses shows where
     // the desktop is uncovered.
@@ -45,6 +46,11 @@ public:
     // it, or take it into a window of its own.
     void Reshape(Window w, const plat::Rect& r, int border);
     void Reparent(Window w, Window parent);
+    // What any client may send to another's window (XSendEvent): a
+    // ConfigureNotify of rectangle r, a MapNotify or an UnmapNotify of w, as
+    // the X server would report them but for their send_event mark; sent to
+    // w's own client and to whoever watches w's structure or its parent's.
+    void Forge(Window w, int type, const plat::Rect& r = {});
     // How many key presses and button presses the window got so far.
     int Received(Window w);
 

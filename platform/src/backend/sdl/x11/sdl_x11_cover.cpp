@@ -8,7 +8,10 @@
 // unmap is answered with a map, a window mapped or raised above the cover is
 // put below it (by raising the cover), a cover moved, resized or taken into
 // another window is put back over the whole screen, and a grab the X server
-// dropped is taken again.  The keyboard and pointer grabs send every key (Alt+Tab
+// dropped is taken again.  Only the X server's own word counts: events
+// another client sends (a ConfigureNotify of 65535 x 65535, a made-up unmap)
+// are dropped before SDL or the cover reads them, and the screen's size is
+// asked of the server.  The keyboard and pointer grabs send every key (Alt+Tab
 // included: the window manager's passive grabs cannot fire during an active
 // grab) and every click to the cover, and the pointer is confined to it.
 #include "sdl_x11_cover.h"
@@ -22,6 +25,7 @@
 
 #include "../../../internal/backend.h"
 #include "../sdl_backend.h"
+#include "sdl_x11_sent_events.h"
 
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -69,6 +73,7 @@ public:
     void Note(const SDL_SysWMmsg& message) override {
         if (message.subsystem != SDL_SYSWM_X11) return;
         const XEvent& e = message.msg.x11.event;
+        if (e.xany.send_event) return;   // another client's word, not the server's
         switch (e.type) {
         case UnmapNotify:
             if (e.xunmap.window == win_) mapped_ = false;
@@ -82,7 +87,7 @@ public:
             return;
         case ConfigureNotify:
             if (e.xconfigure.window == root_) {
-                GrowOver(e.xconfigure.width, e.xconfigure.height);
+                GrowOver();
                 return;
             }
             restack_ = true;
@@ -167,8 +172,12 @@ private:
     }
 
     // A screen grown beyond the cover: the cover grows over it all.  One
-    // that shrank leaves the cover as it is, clipped by the screen.
-    void GrowOver(int width, int height) {
+    // that shrank leaves the cover as it is, clipped by the screen.  The
+    // size is the server's, asked now.
+    void GrowOver() {
+        XWindowAttributes root;
+        if (!XGetWindowAttributes(dpy_, root_, &root)) return;
+        const int width = root.width, height = root.height;
         const int left = std::min(home_.x, 0), top = std::min(home_.y, 0);
         const int right = std::max(home_.x + home_.width, width), bottom = std::max(home_.y + home_.height, height);
         if (left == home_.x && top == home_.y && right - left == home_.width && bottom - top == home_.height) return;
@@ -255,6 +264,7 @@ std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    DropSentWindowEvents(info.info.x11.display);
     return std::make_unique<Cover>(info.info.x11.display, info.info.x11.window);
 }
 
