@@ -56,11 +56,11 @@ void BM_RealClockFrames(benchmark::State& state, bool sdl) {
         if (!bench::HaveDisplay(reason)) return state.SkipWithError(reason.c_str());
         plat::BackendOptions bo;
         bo.desktopSized = true;    // as the executable in saver mode: the host desktop's size
-        backend = plat::MakeSdlBackend(bo, reason);
+        backend = plat::backend::MakeSdlBackend(bo, reason);
         if (!backend) return state.SkipWithError(reason.c_str());
         o.headless = false;
     } else {
-        backend = plat::MakeHeadlessBackend(plat::BackendOptions{});
+        backend = plat::backend::MakeHeadlessBackend(plat::BackendOptions{});
     }
     plat::Backend* b = backend.get();
     plat::Session session(plat::ProgramImage(), o);

@@ -78,11 +78,11 @@ Saver& TheSaver(const Case& c) {
             bo.width = c.width;
             bo.height = c.height;
             bo.sizeGiven = true;
-            backend = plat::MakeSdlBackend(bo, saver.error);
+            backend = plat::backend::MakeSdlBackend(bo, saver.error);
             if (!backend) return saver;
             o.headless = false;
         } else {
-            backend = plat::MakeHeadlessBackend(plat::BackendOptions{c.width, c.height});
+            backend = plat::backend::MakeHeadlessBackend(plat::BackendOptions{c.width, c.height});
         }
         saver.backend = backend.get();
         saver.session = std::make_unique<plat::Session>(plat::ProgramImage(), o);

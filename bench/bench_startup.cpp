@@ -70,14 +70,14 @@ bench::Sample OneStart() {
         std::string error;
         plat::BackendOptions bo;
         bo.desktopSized = true;
-        backend = plat::MakeSdlBackend(bo, error);
+        backend = plat::backend::MakeSdlBackend(bo, error);
         if (!backend) return {-1, 0};
         o.headless = false;
         o.realClock = true;
     } else {
         o.screenWidth = width;
         o.screenHeight = height;
-        backend = plat::MakeHeadlessBackend(plat::BackendOptions{width, height});
+        backend = plat::backend::MakeHeadlessBackend(plat::BackendOptions{width, height});
     }
     const int64_t opened = bench::NowNanos();
     plat::Backend* b = backend.get();

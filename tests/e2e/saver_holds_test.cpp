@@ -337,7 +337,7 @@ TEST(TwoMonitors, TheScreenIsBothMonitorsAndTheSaverCoversThem) {
         o.desktopSized = true;
         o.scale = 1;
         std::string error;
-        auto b = plat::MakeSdlBackend(o, error);
+        auto b = plat::backend::MakeSdlBackend(o, error);
         ASSERT_TRUE(b) << error;
         EXPECT_EQ(b->Width(), 1600);   // SM_CXSCREEN
         EXPECT_EQ(b->Height(), 600);   // SM_CYSCREEN

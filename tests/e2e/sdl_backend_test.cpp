@@ -44,7 +44,7 @@ protected:
         o.desktopSized = cover;
         o.sizeGiven = sizeGiven;
         std::string error;
-        auto b = plat::MakeSdlBackend(o, error);
+        auto b = plat::backend::MakeSdlBackend(o, error);
         EXPECT_TRUE(b) << error;
         if (b && screen) b->UseScreen(screen);
         if (b && cover) b->Cover(true);

@@ -53,7 +53,7 @@ std::set<std::string> CommandsInTheManual() {
 
 TEST(ScriptCommands, TheReadmeAndTheManualListEveryCommandOfTheRunnerAndNoOther) {
     std::set<std::string> inCode;
-    for (const plat::ScriptCommand& c : plat::ScriptCommands())
+    for (const plat::harness::ScriptCommand& c : plat::harness::ScriptCommands())
         EXPECT_TRUE(inCode.insert(std::string(c.name) + " " + c.usage).second) << c.name << " twice";
     const std::set<std::string> inReadme = CommandsInTheReadme();
     ASSERT_FALSE(inReadme.empty()) << "no table of commands under '### Headless scripts' in README.md";

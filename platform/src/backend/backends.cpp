@@ -1,7 +1,7 @@
 // backends.cpp - the table of display backends by name.
 #include "backends.h"
 
-namespace plat {
+namespace plat::backend {
 namespace {
 
 std::unique_ptr<Backend> Headless(const BackendOptions& options, std::string&) {
@@ -32,4 +32,4 @@ std::string BackendNames() {
     return out;
 }
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -8,7 +8,7 @@
 
 #include "../internal/backend.h"
 
-namespace plat {
+namespace plat::backend {
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options);
 // nullptr when the build has no SDL or no display can be opened; error says why.
@@ -27,4 +27,4 @@ const BackendKind* FindBackend(std::string_view name);
 // The names there are, for a message: "'headless' or 'sdl'".
 std::string BackendNames();
 
-}  // namespace plat
+}  // namespace plat::backend

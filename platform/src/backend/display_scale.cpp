@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plat {
+namespace plat::backend {
 namespace {
 // The dots per inch the old desktop was drawn for: one screen pixel per
 // host pixel there.
@@ -29,4 +29,4 @@ int ChooseDisplayScale(int requested, float dpi, int hostW, int hostH, int minW,
     return std::clamp(scale, 1, kLargestScale);
 }
 
-}  // namespace plat
+}  // namespace plat::backend

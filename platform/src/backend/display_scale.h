@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace plat {
+namespace plat::backend {
 
 inline constexpr int kScaleAuto = 0;   // from the display's dots per inch
 inline constexpr int kLargestScale = 8;
@@ -21,4 +21,4 @@ bool ParseDisplayScale(const std::string& text, int* scale);
 // of minW x minH, so that its dialogs still fit.  At least 1.
 int ChooseDisplayScale(int requested, float dpi, int hostW, int hostH, int minW, int minH);
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -3,10 +3,10 @@
 #include "../internal/backend.h"
 #include "backends.h"
 
-namespace plat {
+namespace plat::backend {
 std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions&, std::string& error) {
     error = "this build of tessaly has no SDL display";
     return nullptr;
 }
-}  // namespace plat
+}  // namespace plat::backend
 #endif

@@ -14,7 +14,7 @@
 
 #include "../internal/backend.h"
 
-namespace plat {
+namespace plat::backend {
 
 struct HostWindowRequest {
     bool wanted = false;       // draw into a host's window rather than a window of our own
@@ -37,4 +37,4 @@ bool TakeHostWindowWords(std::vector<std::string>& words, const char* environmen
 std::unique_ptr<Backend> MakeHostWindowBackend(const HostWindowRequest& request, const BackendOptions& options,
                                                std::string& error);
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -2,10 +2,10 @@
 #ifndef TESSALY_HAVE_SDL
 #include "host_window.h"
 
-namespace plat {
+namespace plat::backend {
 std::unique_ptr<Backend> MakeHostWindowBackend(const HostWindowRequest&, const BackendOptions&, std::string& error) {
     error = "this build of tessaly has no SDL display, which drawing into a host's window needs";
     return nullptr;
 }
-}  // namespace plat
+}  // namespace plat::backend
 #endif

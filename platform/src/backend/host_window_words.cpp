@@ -6,7 +6,7 @@
 
 #include "host_window.h"
 
-namespace plat {
+namespace plat::backend {
 namespace {
 
 constexpr unsigned long kLargestXid = 0x1FFFFFFF;   // X ids have 29 bits
@@ -81,4 +81,4 @@ bool TakeHostWindowWords(std::vector<std::string>& words, const char* environmen
     return true;
 }
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -4,10 +4,10 @@
 #include "../internal/backend.h"
 #include "backends.h"
 
-namespace plat {
+namespace plat::backend {
 std::unique_ptr<Backend> MakeWaylandBackend(const BackendOptions&, std::string& error) {
     error = "this build of tessaly has no Wayland display";
     return nullptr;
 }
-}  // namespace plat
+}  // namespace plat::backend
 #endif

@@ -18,7 +18,7 @@
 #include "script_commands.h"
 #include "session_internal.h"
 
-namespace plat {
+namespace plat::harness {
 namespace {
 
 constexpr int kStatusWaiting = 124;
@@ -255,6 +255,10 @@ bool RunLine(Session& s, const std::string& line, std::string& reason) {
 
 std::span<const ScriptCommand> ScriptCommands() { return kCommands; }
 
+}  // namespace plat::harness
+
+namespace plat {
+
 int RunScript(Session& session, const std::string& scriptText, std::string& error) {
     error.clear();
     if (!session.Started()) session.Start();
@@ -267,20 +271,20 @@ int RunScript(Session& session, const std::string& scriptText, std::string& erro
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         std::string reason;
-        if (!RunLine(session, line.substr(first), reason)) {
+        if (!harness::RunLine(session, line.substr(first), reason)) {
             error = "script line " + std::to_string(number) + ": " + reason;
-            return kStatusBadLine;
+            return harness::kStatusBadLine;
         }
     }
     if (session.Exited()) return session.ExitCode();
-    session.RunUntilExit(kAfterScriptMs);
+    session.RunUntilExit(harness::kAfterScriptMs);
     if (session.Exited()) return session.ExitCode();
     if (session.WaitingWithoutTimer())
         error = "the script has ended and the program waits for input";
     else
-        error = "the script has ended and the program still runs after " + std::to_string(kAfterScriptMs / 1000) +
+        error = "the script has ended and the program still runs after " + std::to_string(harness::kAfterScriptMs / 1000) +
                 " s";
-    return kStatusWaiting;
+    return harness::kStatusWaiting;
 }
 
 }  // namespace plat

@@ -8,7 +8,7 @@
 
 #include "../../include/tessaly/harness.h"
 
-namespace plat {
+namespace plat::harness {
 
 // What a command takes after its name.
 enum class ScriptArgument {
@@ -42,4 +42,4 @@ struct ScriptCommand {
 // Every command, in the README's order.
 std::span<const ScriptCommand> ScriptCommands();
 
-}  // namespace plat
+}  // namespace plat::harness

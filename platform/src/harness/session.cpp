@@ -122,7 +122,7 @@ void Session::Start() {
         bo.width = s.options.screenWidth;
         bo.height = s.options.screenHeight;
         std::string error;
-        s.backend = FindBackend("headless")->make(bo, error);
+        s.backend = backend::FindBackend("headless")->make(bo, error);
     }
     plat::gdi::Screen& screen = gdi::TheScreen();
     screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
@@ -245,7 +245,7 @@ void Session::Type(const std::string& ansiText) {
 
 bool Session::At(int controlId) {
     HWND target = 0;
-    Call([&] { target = FindControlOfActive(controlId); });
+    Call([&] { target = harness::FindControlOfActive(controlId); });
     if (!target) return false;
     Rect r;
     if (!user::WindowScreenRects(target, &r, nullptr)) return false;
@@ -282,7 +282,7 @@ HWND Session::ActiveWindow() const { return user::ActiveWindowNow(); }
 HWND Session::FocusWindow() const { return user::FocusWindowNow(); }
 void Session::Call(const std::function<void()>& f) { driver::RunInProgram(f); }
 bool Session::WaitingWithoutTimer() const { return !user::task::Exited() && driver::IdleWithoutTimer(); }
-std::string Session::WindowsJson() const { return DescribeWindowsJson(); }
+std::string Session::WindowsJson() const { return harness::DescribeWindowsJson(); }
 
 int Session::RunInteractive() {
     Impl& s = *impl_;

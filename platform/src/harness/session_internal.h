@@ -6,10 +6,10 @@
 #include "../../include/system16.h"
 #include "../internal/backend.h"
 
-namespace plat {
+namespace plat::harness {
 
 std::string DescribeWindowsJson();
 // The control with this id among the active window's descendants (0: none).
 HWND FindControlOfActive(int controlId);
 
-}  // namespace plat
+}  // namespace plat::harness

@@ -11,7 +11,7 @@
 #include "../kernel/code_page.h"
 #include "session_internal.h"
 
-namespace plat {
+namespace plat::harness {
 namespace {
 
 void AppendString(std::string& out, const std::string& ansi) {
@@ -135,4 +135,4 @@ std::string DescribeWindowsJson() {
     return out;
 }
 
-}  // namespace plat
+}  // namespace plat::harness

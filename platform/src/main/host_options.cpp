@@ -121,7 +121,7 @@ bool ScreenSizedLikeTheDesktop(const std::string& commandLine) {
 bool ReadCommandLine(int argc, char** argv, HostSettings& settings, HostProblem& problem) {
     std::vector<std::string> words(argv + 1, argv + argc);
     std::string error;
-    if (!TakeHostWindowWords(words, std::getenv("XSCREENSAVER_WINDOW"), settings.hostWindow, error))
+    if (!backend::TakeHostWindowWords(words, std::getenv("XSCREENSAVER_WINDOW"), settings.hostWindow, error))
         return Fail(problem, error);
     std::string& commandLine = settings.session.commandLine;
     for (size_t i = 0; i < words.size(); ++i) commandLine += (i ? " " : "") + words[i];
@@ -149,7 +149,7 @@ std::string DefaultDisplay(HostSettings& settings) {
         if (!saver) return "sdl";
         // The compositor's X server is the way left when the compositor
         // itself can't be reached; it is said that it does not hold.
-        if (Named("DISPLAY")) settings.fallback = FindBackend("sdl");
+        if (Named("DISPLAY")) settings.fallback = backend::FindBackend("sdl");
 #endif
         return "wayland";
     }
@@ -169,21 +169,21 @@ std::string DefaultDisplay(HostSettings& settings) {
 // window is to be drawn in, else headless.
 bool ChooseDisplay(HostSettings& settings, HostProblem& problem) {
     std::string name = Env("TESSALY_DISPLAY");
-    if (!name.empty() && !FindBackend(name))
-        return Fail(problem, "TESSALY_DISPLAY must be " + BackendNames() + ", not '" + name + "'");
+    if (!name.empty() && !backend::FindBackend(name))
+        return Fail(problem, "TESSALY_DISPLAY must be " + backend::BackendNames() + ", not '" + name + "'");
     if (name.empty()) name = DefaultDisplay(settings);
     if (settings.hostWindow.wanted && name != "sdl")
         return Fail(problem, "a host's window is drawn on the real display; TESSALY_DISPLAY is '" + name + "'");
-    settings.display = FindBackend(name);
+    settings.display = backend::FindBackend(name);
     return true;
 }
 
 // The screen's size and scale, and the clock it runs on.
 bool ReadScreen(HostSettings& settings, HostProblem& problem) {
     BackendOptions& backend = settings.backend;
-    if (!ParseDisplayScale(Env("TESSALY_SCALE"), &backend.scale))
+    if (!backend::ParseDisplayScale(Env("TESSALY_SCALE"), &backend.scale))
         return Fail(problem, "TESSALY_SCALE must be 'auto' or a whole number from 1 to " +
-                                 std::to_string(kLargestScale) + ", not '" + Env("TESSALY_SCALE") + "'");
+                                 std::to_string(backend::kLargestScale) + ", not '" + Env("TESSALY_SCALE") + "'");
     const std::string screen = Env("TESSALY_SCREEN");
     backend.sizeGiven = !screen.empty();
     if (backend.sizeGiven && !ParseScreen(screen, &backend.width, &backend.height))

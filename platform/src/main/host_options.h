@@ -25,12 +25,12 @@ bool AnswerHostOption(int argc, char** argv, int* status);
 // What the executable is to run, read from its words and variables.
 struct HostSettings {
     SessionOptions session;            // the command line, the screen, the folders, the trace, the clock
-    const BackendKind* display = nullptr;   // TESSALY_DISPLAY, or the one the host's variables point to
+    const backend::BackendKind* display = nullptr;   // TESSALY_DISPLAY, or the one the host's variables point to
     // Tried, with a line on stderr, when the display chosen by default can't
     // be opened: the compositor's X server for a Wayland session's saver.
-    const BackendKind* fallback = nullptr;
+    const backend::BackendKind* fallback = nullptr;
     BackendOptions backend;            // a real display's: the screen size given or not, the scale
-    HostWindowRequest hostWindow;      // a saver host's window to draw in
+    backend::HostWindowRequest hostWindow;      // a saver host's window to draw in
     std::string script;                // headless: the text of TESSALY_SCRIPT
     std::string notice;                // a line to say before the run (nothing is wrong)
 };

@@ -34,7 +34,7 @@ std::unique_ptr<Backend> OpenDisplay(const HostSettings& settings) {
     options.program = &ProgramImage();
     std::string error;
     if (settings.hostWindow.wanted) {
-        std::unique_ptr<Backend> display = MakeHostWindowBackend(settings.hostWindow, options, error);
+        std::unique_ptr<Backend> display = backend::MakeHostWindowBackend(settings.hostWindow, options, error);
         if (!display) std::fprintf(stderr, "tessaly: can't draw into the host's window (%s)\n", error.c_str());
         return display;
     }

@@ -4,7 +4,7 @@
 #include "../../gdi/screen.h"
 #include "../backends.h"
 
-namespace plat {
+namespace plat::backend {
 namespace {
 
 class HeadlessBackend final : public Backend {
@@ -28,4 +28,4 @@ std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options) {
     return std::make_unique<HeadlessBackend>(options);
 }
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -12,7 +12,7 @@
 
 #include "tessaly/module_image.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 // Starts SDL's video system on a driver that shows a person something (X
 // or Wayland), never on SDL's offscreen or dummy ones; false, with error
@@ -47,4 +47,4 @@ int ScaleOnDisplay(int requested, int display, int minW, int minH);
 // The host desktop's dots per inch on X (0 elsewhere, or when nothing tells).
 float DesktopDpi(int display);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 // The host format that our 0x00RRGGBB pixels already are.
@@ -142,4 +142,4 @@ void ClearHost(SDL_Surface* host) {
     SDL_FillRect(host, nullptr, SDL_MapRGB(host->format, 0, 0, 0));
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

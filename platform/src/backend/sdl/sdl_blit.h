@@ -9,7 +9,7 @@
 
 #include "../../internal/surface.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 // The screen shown at a whole-pixel scale, centred in the host window.  An
 // offset is negative when the screen is larger than the window (its middle
@@ -89,4 +89,4 @@ private:
 // Paints the whole host surface black (the border around a scaled screen).
 void ClearHost(SDL_Surface* host);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

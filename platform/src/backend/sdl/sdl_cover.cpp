@@ -5,7 +5,7 @@
 
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 constexpr const char* kTitle = "Tessaly";
@@ -52,7 +52,7 @@ bool CoverableWindow::StartCover() {
             std::fprintf(stderr, "tessaly: SDL could not open the saver's window: %s\n", SDL_GetError());
             return false;
         }
-        cover_ = MakeX11Cover(window_);
+        cover_ = x11::MakeX11Cover(window_);
         if (cover_) cover_->PrepareMap();
     }
     SDL_ShowWindow(window_);
@@ -92,4 +92,4 @@ void CoverableWindow::EndCover() {
     SDL_HideWindow(window_);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -26,7 +26,7 @@
 #include "sdl_presenter.h"
 #include "x11/sdl_x11_cover.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 class CoverableWindow {
 public:
@@ -70,7 +70,7 @@ private:
     const ModuleImage* program_;           // its bitmaps give the window its icon
     SDL_Window* window_ = nullptr;
     bool coverMade_ = false;               // window_ is the cover
-    std::unique_ptr<X11Cover> cover_;      // on X: what holds the cover
+    std::unique_ptr<x11::X11Cover> cover_; // on X: what holds the cover
 };
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -23,7 +23,7 @@
 #include "x11/sdl_x11_cover.h"
 #include "x11/sdl_x11_input.h"
 
-namespace plat {
+namespace plat::backend {
 namespace {
 
 constexpr Uint32 kWaitErrorPauseMs = 10;
@@ -95,7 +95,7 @@ public:
         input_ = std::make_unique<sdl::InputTranslation>(width_, height_);
         owner_ = std::this_thread::get_id();
         g_open = this;
-        sdl::HandleXFailures([] {
+        x11::HandleXFailures([] {
             if (g_open) g_open->DisplayLost();
         });
         return true;
@@ -135,8 +135,8 @@ public:
                 wait = timeoutMs - int(spent);
             }
             // The cover is held again now and then even when nothing happens.
-            if (covering_ && window_->HeldByX() && (wait < 0 || wait > sdl::X11Cover::kHoldPeriodMs))
-                wait = sdl::X11Cover::kHoldPeriodMs;
+            if (covering_ && window_->HeldByX() && (wait < 0 || wait > x11::X11Cover::kHoldPeriodMs))
+                wait = x11::X11Cover::kHoldPeriodMs;
             const int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
             if (got) Translate(ev, out);
             else if (wait < 0) SDL_Delay(kWaitErrorPauseMs);   // a failing wait must not spin
@@ -180,7 +180,7 @@ private:
     bool PumpDue() {
         const Uint32 now = SDL_GetTicks();
         if (x11_ && !SDL_TICKS_PASSED(now, nextPump_) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
-            !sdl::X11InputWaiting(x11_))
+            !x11::X11InputWaiting(x11_))
             return false;
         nextPump_ = now + kPumpPeriodMs;
         return true;
@@ -189,7 +189,7 @@ private:
     // A window made or shown again: the screen goes to it, all of it.
     void WindowMade() {
         SDL_Window* window = window_->window();
-        x11_ = sdl::X11ConnectionOf(window);
+        x11_ = x11::X11ConnectionOf(window);
         input_->WindowMade(window);
         const bool drawn = presenter_->Attach(window, true);
         SDL_StartTextInput();
@@ -265,4 +265,4 @@ std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options, std::stri
     return display;
 }
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -6,7 +6,7 @@
 
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 void KeepFixedSize(SDL_Window* window) {
     int w = 0, h = 0;
@@ -16,4 +16,4 @@ void KeepFixedSize(SDL_Window* window) {
     SDL_SetWindowMaximumSize(window, w, h);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -13,7 +13,7 @@
 #include "sdl_backend.h"
 #include "x11/sdl_x11_cover.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 bool Named(const char* variable) {
@@ -68,7 +68,7 @@ bool StartVideo(std::string& error) {
     std::string reasons;
     bool started = false;
     for (const std::string& driver : drivers) {
-        if (driver == "x11") SurviveXErrorsFromTheStart();
+        if (driver == "x11") x11::SurviveXErrorsFromTheStart();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             started = true;
@@ -96,9 +96,9 @@ SDL_Rect DesktopBounds() {
         if (all.w == 0) all = r;
         else SDL_UnionRect(&all, &r, &all);
     }
-    const SDL_Rect screen = XScreenBounds();
+    const SDL_Rect screen = x11::XScreenBounds();
     if (screen.w > 0 && screen.h > 0) SDL_UnionRect(&all, &screen, &all);
     return all;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

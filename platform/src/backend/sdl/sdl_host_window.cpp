@@ -31,7 +31,7 @@
 #include "sdl_presenter.h"
 #include "x11/sdl_x11_cover.h"
 
-namespace plat {
+namespace plat::backend {
 namespace {
 
 // How long one wait for host events lasts at most, so that an end request
@@ -80,7 +80,7 @@ public:
             return false;
         }
         SetHints();
-        sdl::SurviveXErrorsFromTheStart();
+        x11::SurviveXErrorsFromTheStart();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("SDL could not start its video system: ") + SDL_GetError();
             return false;
@@ -180,7 +180,7 @@ private:
         // modules ended, its lock released, a line on stderr.  The host
         // window's own errors are taken first and pass the others on.
         g_open = this;
-        sdl::HandleXFailures([] {
+        x11::HandleXFailures([] {
             if (g_open) g_open->DisplayLost();
         });
         g_previousErrorHandler = XSetErrorHandler(OnXError);
@@ -237,4 +237,4 @@ std::unique_ptr<Backend> MakeHostWindowBackend(const HostWindowRequest& request,
     return display;
 }
 
-}  // namespace plat
+}  // namespace plat::backend

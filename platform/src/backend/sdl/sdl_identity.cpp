@@ -9,7 +9,7 @@
 #include "../../kernel/resources.h"
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 // WM_CLASS on X (instance and class alike) and the app id on Wayland; the
@@ -49,4 +49,4 @@ void SetProgramIcon(SDL_Window* window, const ModuleImage* program) {
     SDL_FreeSurface(icon);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -6,7 +6,7 @@
 #include "../../../include/system16.h"
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 constexpr int kButtonNone = -1;
@@ -97,4 +97,4 @@ void InputTranslation::TranslateKey(const SDL_KeyboardEvent& key, std::vector<In
     out.back().repeat = key.repeat != 0;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -13,7 +13,7 @@
 #include "sdl_blit.h"
 #include "x11/sdl_x11_keys.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 class InputTranslation {
 public:
@@ -21,7 +21,7 @@ public:
     InputTranslation(int width, int height) : width_(width), height_(height) {}
 
     // The keyboard of the window input comes from, made or made again.
-    void WindowMade(SDL_Window* window) { keys_ = MakeX11Keys(window); }
+    void WindowMade(SDL_Window* window) { keys_ = x11::MakeX11Keys(window); }
     // An X event SDL passes on (SDL_SYSWMEVENT), before SDL's own event of
     // the same key.
     void Note(const SDL_SysWMmsg& message) {
@@ -50,8 +50,8 @@ private:
     int width_, height_;
     int pointerX_ = -1, pointerY_ = -1;
     std::vector<char32_t> text_;
-    std::unique_ptr<X11Keys> keys_;                   // on X: which key is the level-3 shift
+    std::unique_ptr<x11::X11Keys> keys_;              // on X: which key is the level-3 shift
     SDL_Scancode altGrDown_ = SDL_SCANCODE_UNKNOWN;   // the level-3 shift held, reported as Ctrl+Alt
 };
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -10,7 +10,7 @@
 #include "../../../include/system16.h"
 #include "../../kernel/keyboard_layout.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 constexpr int kVkNone = 0xFF;
@@ -59,4 +59,4 @@ int VirtualKeyFor(SDL_Keycode key) {
     return kVkNone;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -4,7 +4,7 @@
 
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 Presenter::Presenter(ScreenLoan& loan, int width, int height, int scale, Misfit misfit)
     : loan_(loan), width_(width), height_(height), scale_(scale), misfit_(misfit) {}
@@ -12,8 +12,8 @@ Presenter::Presenter(ScreenLoan& loan, int width, int height, int scale, Misfit 
 bool Presenter::Attach(SDL_Window* window, bool withFills) {
     Detach();
     window_ = window;
-    if (withFills) fills_ = MakeX11Fills(window);
-    put_ = MakeX11Put(window);
+    if (withFills) fills_ = x11::MakeX11Fills(window);
+    put_ = x11::MakeX11Put(window);
     SDL_GetWindowSize(window, &hostW_, &hostH_);
     repaintAll_ = true;
     if (Putting()) {
@@ -170,4 +170,4 @@ void Presenter::Stretch(const Surface& screen) {
     SDL_UpdateWindowSurface(window_);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -10,7 +10,7 @@
 #include "../display_scale.h"
 #include "sdl_backend.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 namespace {
 
 constexpr float kMillimetresPerInch = 25.4f;
@@ -49,4 +49,4 @@ int ScaleOnDisplay(int requested, int display, int minW, int minH) {
     return ChooseDisplayScale(requested, dpi, mode.w, mode.h, minW, minH);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -3,7 +3,7 @@
 
 #include "../../kernel/code_page.h"
 
-namespace plat::sdl {
+namespace plat::backend::sdl {
 
 void AppendCodePoints(std::string_view utf8, std::vector<char32_t>& out) {
     while (!utf8.empty()) {
@@ -14,4 +14,4 @@ void AppendCodePoints(std::string_view utf8, std::vector<char32_t>& out) {
     }
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::sdl

@@ -666,7 +666,7 @@ void WaylandDisplay::Lost(const char* what) {
 }  // namespace
 }  // namespace plat::backend::wayland
 
-namespace plat {
+namespace plat::backend {
 
 std::unique_ptr<Backend> MakeWaylandBackend(const BackendOptions& options, std::string& error) {
     auto display = std::make_unique<backend::wayland::WaylandDisplay>();
@@ -674,4 +674,4 @@ std::unique_ptr<Backend> MakeWaylandBackend(const BackendOptions& options, std::
     return display;
 }
 
-}  // namespace plat
+}  // namespace plat::backend

@@ -30,7 +30,7 @@
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 namespace {
 
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -259,7 +259,7 @@ int OnProtocolError(Display* display, XErrorEvent* e) {
 }  // namespace
 
 std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
-    if (!OnX()) return nullptr;
+    if (!sdl::OnX()) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -270,7 +270,7 @@ std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
 
 SDL_Rect XScreenBounds() {
     SDL_Rect r{0, 0, 0, 0};
-    if (!OnX()) return r;
+    if (!sdl::OnX()) return r;
     // A connection of our own for one question: SDL's is not shared
     // before it has a window.
     if (Display* d = XOpenDisplay(nullptr)) {
@@ -284,7 +284,7 @@ SDL_Rect XScreenBounds() {
 void SurviveXErrorsFromTheStart() { XSetErrorHandler(OnProtocolError); }
 
 void HandleXFailures(void (*lost)()) {
-    if (!OnX()) return;
+    if (!sdl::OnX()) return;
     g_lost = lost;
     // A write to a connection the server has closed must come back as an
     // error that reaches the handler below, not end the process by SIGPIPE.
@@ -294,15 +294,15 @@ void HandleXFailures(void (*lost)()) {
     XSetErrorHandler(OnProtocolError);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window*) { return nullptr; }
 SDL_Rect XScreenBounds() { return SDL_Rect{0, 0, 0, 0}; }
 void HandleXFailures(void (*)()) {}
 void SurviveXErrorsFromTheStart() {}
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

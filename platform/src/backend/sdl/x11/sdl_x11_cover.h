@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 class X11Cover {
 public:
@@ -55,4 +55,4 @@ void HandleXFailures(void (*lost)());
 // destroyed) would otherwise meet Xlib's default, which exits with 1.
 void SurviveXErrorsFromTheStart();
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11

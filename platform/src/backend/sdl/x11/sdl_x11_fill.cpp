@@ -14,7 +14,7 @@
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 namespace {
 
 // X rectangles are 16-bit: positions signed, sizes unsigned.
@@ -54,7 +54,7 @@ public:
         if (gc_) XFreeGC(display_, gc_);
     }
 
-    void Draw(const std::vector<Fill>& fills, const Placement& p, int hostW, int hostH,
+    void Draw(const std::vector<Fill>& fills, const sdl::Placement& p, int hostW, int hostH,
               const SDL_PixelFormat* format) override {
         if (!gc_) return;
         const Rect hostBounds{0, 0, std::min(hostW, kMaxCoordinate), std::min(hostH, kMaxCoordinate)};
@@ -126,19 +126,19 @@ private:
 }  // namespace
 
 std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window) {
-    if (!OnX() || !window) return nullptr;
+    if (!sdl::OnX() || !window) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return std::make_unique<Fills>(info.info.x11.display, info.info.x11.window);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window*) { return nullptr; }
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

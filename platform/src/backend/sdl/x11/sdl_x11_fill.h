@@ -13,7 +13,7 @@
 #include "../../../internal/damage.h"
 #include "../sdl_blit.h"
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 class X11Fills {
 public:
@@ -25,7 +25,7 @@ public:
     // copy the screen into them first.  The requests wait in Xlib's buffer
     // for the put of pixels that follows, so that a frame reaches the X
     // server in one write.
-    virtual void Draw(const std::vector<Fill>& fills, const Placement& p, int hostW, int hostH,
+    virtual void Draw(const std::vector<Fill>& fills, const sdl::Placement& p, int hostW, int hostH,
                       const SDL_PixelFormat* format) = 0;
     // Sends what the last Draw asked for, for a frame with no put after it.
     virtual void Flush() = 0;
@@ -35,4 +35,4 @@ public:
 // copied as other drawing is).
 std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11

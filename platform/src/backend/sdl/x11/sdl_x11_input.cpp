@@ -6,7 +6,7 @@
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 void* X11ConnectionOf(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -22,13 +22,13 @@ bool X11InputWaiting(void* connection) {
     return !display || XEventsQueued(display, QueuedAfterFlush) > 0;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 void* X11ConnectionOf(SDL_Window*) { return nullptr; }
 bool X11InputWaiting(void*) { return true; }
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 // SDL's X connection of a window; nullptr when the window is not on X or
 // the build has no X of its own (then SDL must always be asked).
@@ -18,4 +18,4 @@ void* X11ConnectionOf(SDL_Window* window);
 // Requests waiting in Xlib's buffer are sent on the way, as SDL's pump would.
 bool X11InputWaiting(void* connection);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11

@@ -11,7 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 namespace {
 
 // The X modifier (its index in the modifier map) a virtual key stands for;
@@ -74,12 +74,12 @@ std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window) {
     return std::make_unique<Keys>(info.info.x11.display);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window*) { return nullptr; }
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 class X11Keys {
 public:
@@ -27,4 +27,4 @@ public:
 // the window is not on X or the build has no X of its own.
 std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11

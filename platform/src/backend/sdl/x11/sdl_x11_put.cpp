@@ -31,7 +31,7 @@
 struct _xEvent;
 extern "C" Bool (*XESetWireToEvent(Display*, int, Bool (*)(Display*, XEvent*, _xEvent*)))(Display*, XEvent*, _xEvent*);
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 namespace {
 
 // The segment: a row of the widest window at least, so that any damage
@@ -142,14 +142,14 @@ public:
 
     const SDL_PixelFormat* Format() const override { return format_; }
 
-    void Put(const Surface& screen, const std::vector<Rect>& areas, const Placement& p, int hostW,
+    void Put(const Surface& screen, const std::vector<Rect>& areas, const sdl::Placement& p, int hostW,
              int hostH) override {
         hostW = std::min(hostW, kMaxCoordinate);
         hostH = std::min(hostH, kMaxCoordinate);
         WaitUntilRead();
         size_t used = 0;
         for (const Rect& area : areas) {
-            Rect rest = HostArea(screen, area, p, hostW, hostH);
+            Rect rest = sdl::HostArea(screen, area, p, hostW, hostH);
             while (!rest.empty()) {
                 const size_t rowBytes = size_t(rest.width()) * kBytesPerPixel;
                 const size_t rows = std::min((bytes_ - used) / rowBytes, size_t(rest.height()));
@@ -163,7 +163,7 @@ public:
                     continue;
                 }
                 const Rect part{rest.left, rest.top, rest.right, rest.top + int(rows)};
-                CopyHostArea(screen, part, p, reinterpret_cast<uint8_t*>(shm_.shmaddr) + used, rowBytes, format_);
+                sdl::CopyHostArea(screen, part, p, reinterpret_cast<uint8_t*>(shm_.shmaddr) + used, rowBytes, format_);
                 round_.push_back(Part{part, used});
                 used += rows * rowBytes;
                 rest.top = part.bottom;
@@ -173,10 +173,10 @@ public:
         XFlush(dpy_);
     }
 
-    void PutAll(const Surface& screen, const Placement& p, int hostW, int hostH) override {
+    void PutAll(const Surface& screen, const sdl::Placement& p, int hostW, int hostH) override {
         hostW = std::min(hostW, kMaxCoordinate);
         hostH = std::min(hostH, kMaxCoordinate);
-        const Rect shown = HostArea(screen, screen.bounds(), p, hostW, hostH);
+        const Rect shown = sdl::HostArea(screen, screen.bounds(), p, hostW, hostH);
         std::vector<Rect> border;
         if (shown.empty()) {
             border.push_back(Rect{0, 0, hostW, hostH});
@@ -266,7 +266,7 @@ private:
 }  // namespace
 
 std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window) {
-    if (!OnX() || !window || g_put) return nullptr;
+    if (!sdl::OnX() || !window || g_put) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -282,12 +282,12 @@ std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window) {
     return put;
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 std::unique_ptr<X11Put> MakeX11Put(SDL_Window*) { return nullptr; }
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

@@ -27,7 +27,7 @@
 #include "../../../internal/surface.h"
 #include "../sdl_blit.h"
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 class X11Put {
 public:
@@ -37,10 +37,10 @@ public:
     // Sends the areas of the screen, shown where p places it in a window of
     // hostW x hostH, and flushes: what Xlib holds for the window (its fills)
     // goes first, in the same write.  Returns once they are sent, not shown.
-    virtual void Put(const Surface& screen, const std::vector<Rect>& areas, const Placement& p, int hostW,
+    virtual void Put(const Surface& screen, const std::vector<Rect>& areas, const sdl::Placement& p, int hostW,
                      int hostH) = 0;
     // Sends the whole window: the screen, and black around it.
-    virtual void PutAll(const Surface& screen, const Placement& p, int hostW, int hostH) = 0;
+    virtual void PutAll(const Surface& screen, const sdl::Placement& p, int hostW, int hostH) = 0;
 };
 
 // The put for a window SDL shows on X; nullptr where SDL's window surface
@@ -50,4 +50,4 @@ public:
 // without X of its own.  One window has one at a time.
 std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11

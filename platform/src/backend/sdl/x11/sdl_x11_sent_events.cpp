@@ -9,7 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
@@ -44,12 +44,12 @@ void DropSentWindowEvents(void* connection) {
     for (int type : kDropped) g_convert[type] = XESetWireToEvent(display, type, ConvertUnlessSent);
 }
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #else
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 void DropSentWindowEvents(void*) {}
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
 
 #endif

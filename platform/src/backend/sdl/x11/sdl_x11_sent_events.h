@@ -5,7 +5,7 @@
 // it).  Only the sdl_*.cpp files include this.
 #pragma once
 
-namespace plat::sdl {
+namespace plat::backend::x11 {
 
 // From now on, on this X connection (an Xlib Display*), sent structure,
 // visibility and focus events are dropped; once is enough.  Only the saver's
@@ -13,4 +13,4 @@ namespace plat::sdl {
 // window learns where its frame put it.
 void DropSentWindowEvents(void* display);
 
-}  // namespace plat::sdl
+}  // namespace plat::backend::x11
