@@ -23,10 +23,13 @@ public:
     virtual ~IdleSource() = default;
     virtual const char* Name() const = 0;
     virtual int Fd() const = 0;
-    // Reads what came on the connection; false when it is lost.
-    virtual bool Dispatch() = 0;
-    // Sends what was queued; to be called before the loop sleeps.
-    virtual void Flush() {}
+    // Sends what was queued; called before the loop sleeps on Fd().  True
+    // when events already read were handled on the way: the loop must look
+    // again before it sleeps.
+    virtual bool Flush() { return false; }
+    // Called after the sleep, readable telling whether Fd() was: reads
+    // what came on the connection; false when it is lost.
+    virtual bool Dispatch(bool readable) = 0;
     virtual IdleReading Read() = 0;
     // The delay the service waits for (an event-driven source is told it).
     virtual void SetDelay(int64_t /*ms*/) {}
@@ -36,8 +39,8 @@ public:
     virtual void SimulateActivity() {}
 };
 
-// The idle source of the desktop this process was started in, by DISPLAY
-// then WAYLAND_DISPLAY; null, with a line on stderr, when there is none.
+// The idle source of the X display (DISPLAY) or of the Wayland compositor
+// (WAYLAND_DISPLAY); null, with a line on stderr, when it can't be had.
 std::unique_ptr<IdleSource> OpenXIdle();
 std::unique_ptr<IdleSource> OpenWaylandIdle();
 

@@ -207,16 +207,16 @@ int Service::Poll(int signalFd) {
     fds[kStatus] = {status_.Fd(), POLLIN, 0};
     fds[kSession] = bus_.Bus() ? BusPollFd(bus_.Bus(), &deadline) : pollfd {-1, 0, 0};
     fds[kSystem] = sleep_.Bus() ? BusPollFd(sleep_.Bus(), &deadline) : pollfd {-1, 0, 0};
-    idle_->Flush();
     int timeout = -1;
     if (deadline >= 0) timeout = int(std::clamp<int64_t>(deadline - NowMs(), 0, INT32_MAX));
+    if (idle_->Flush()) timeout = 0;
     const int n = poll(fds, kCount, timeout);
     if (n < 0) return errno == EINTR ? 0 : -1;
 
     const int64_t now = NowMs();
     if (fds[kSignals].revents && HandleSignals(signalFd) && saver_.Reap()) SaverEnded(now);
     if (fds[kIdle].revents & (POLLERR | POLLHUP)) return -1;
-    if (!idle_->Dispatch()) return -1;
+    if (!idle_->Dispatch(fds[kIdle].revents & POLLIN)) return -1;
     if (fds[kWatch].revents && watch_.Changed()) {
         settings_ = reader_.Read();
         idle_->SetDelay(DelayMs());
@@ -272,7 +272,7 @@ int RunService() {
     signal(SIGPIPE, SIG_IGN);
     const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
 
-    std::unique_ptr<IdleSource> idle = key[0] == 'x' ? OpenXIdle() : OpenWaylandIdle();
+    std::unique_ptr<IdleSource> idle = key.compare(0, 7, "wayland") == 0 ? OpenWaylandIdle() : OpenXIdle();
     if (!idle) return kStatusNoDisplay;
     const std::string windowsDir = WindowsDirectoryOfSession();
     kernel::SetWindowsDirectory(windowsDir);

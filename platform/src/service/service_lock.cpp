@@ -47,17 +47,21 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 
 }  // namespace
 
+// A Wayland session is one whether or not its compositor runs an X server
+// for older programs as well (DISPLAY set too): only the compositor sees
+// all the input, its X server only what goes to X windows.
 std::string SessionKey() {
-    std::string display = Env("DISPLAY");
-    if (!display.empty()) {
-        // ":0" and ":0.0" are one session.
-        const size_t colon = display.rfind(':');
-        const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
-        if (colon != std::string::npos && dot != std::string::npos) display.resize(dot);
-        return "x" + display;
+    if (!Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland") {
+        const std::string wayland = Env("WAYLAND_DISPLAY");
+        return "wayland" + (wayland.empty() ? std::string("wayland-0") : wayland);
     }
-    const std::string wayland = Env("WAYLAND_DISPLAY");
-    return wayland.empty() ? "" : "wayland" + wayland;
+    std::string display = Env("DISPLAY");
+    if (display.empty()) return "";
+    // ":0" and ":0.0" are one session.
+    const size_t colon = display.rfind(':');
+    const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) display.resize(dot);
+    return "x" + display;
 }
 
 std::string LockPath(const std::string& key) {

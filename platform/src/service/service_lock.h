@@ -8,8 +8,8 @@
 
 namespace plat::service {
 
-// The session's key: the X display (its screen number left off), else the
-// Wayland display; "" when neither is named.
+// The session's key: the Wayland display in a Wayland session, else the X
+// display (its screen number left off); "" when neither is named.
 std::string SessionKey();
 // The files of the session's service, in the runtime folder; "" when there
 // is no private runtime folder.

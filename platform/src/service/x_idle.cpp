@@ -42,9 +42,12 @@ public:
 
     const char* Name() const override { return "the X server's screen saver (MIT-SCREEN-SAVER)"; }
     int Fd() const override { return ConnectionNumber(dpy_); }
-    void Flush() override { XFlush(dpy_); }
+    bool Flush() override {
+        XFlush(dpy_);
+        return false;
+    }
 
-    bool Dispatch() override {
+    bool Dispatch(bool /*readable*/) override {
         while (XPending(dpy_)) {
             XEvent event;
             XNextEvent(dpy_, &event);   // each notify only wakes the loop, which asks afresh
