@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "shell/shell.h"
+#include "wayland_keys.h"
 #include "wayland_session.h"
 
 namespace {
@@ -250,8 +251,11 @@ TEST_P(OnWaylandDesktop, UnprotectedSaverCoversEveryOutputAndEndsOnAKey) {
     EXPECT_TRUE(e2e::WaitFor([&] { return session_->Bare(); }, kEndMs)) << "the saver left something: " << Seen("after");
 }
 
-// The password typed with a German keyboard: y and z stand where the other
-// stands on an American one, and ä has a key of its own.
+// The password typed on a German keyboard: y and z stand where the other
+// stands on an American one, and ä has a key of its own.  The keys are
+// sent by their codes with the layout's keymap, as a real keyboard sends
+// them, and the password is "yzä": a saver that read the codes as an
+// American keyboard's would get "zy'".
 class OnGermanWaylandDesktop : public OnWaylandDesktop {
 protected:
     void SetUp() override { Begin("input * xkb_layout de"); }
@@ -264,8 +268,12 @@ TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
     ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"yz\xC3\xA4", "-k", "Return"}), 0);   // UTF-8
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "the password did not end the saver; stderr: " << run.Stderr();
+    const std::string why =
+        e2e::PressKeys(session_->socket(), "de", {e2e::kKeyZ, e2e::kKeyY, e2e::kKeyApostrophe, e2e::kKeyEnter});
+    if (why.find("this build") == 0) GTEST_SKIP() << why;
+    ASSERT_EQ(why, "");
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the keys of y, z and \xC3\xA4 did not type the password; stderr: " << run.Stderr();
+    EXPECT_TRUE(Uncovered()) << Seen("after");
 }
 
 // The rig itself: the compositor's own locker, run through the same
