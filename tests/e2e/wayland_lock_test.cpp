@@ -10,9 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "shell/shell.h"
 #include "wayland_keys.h"
@@ -27,6 +31,8 @@ constexpr int kStartMs = 15000;   // the saver up and covering
 constexpr int kUndoMs = 2000;     // long enough for the saver to undo anything
 constexpr int kHoldMs = 1000;     // how long it must go on covering after an attack
 constexpr int kEndMs = 10000;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string Scrambled(const std::string& plain) {
     char buffer[64] = {};
@@ -183,6 +189,61 @@ TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
     EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
 }
 
+// What changes the outputs under the saver.  Each change is given the
+// time to settle; an output switched off can't be shot, so it is switched
+// on again before the look.
+TEST_P(OnWaylandDesktop, OutputChangesDoNotUncoverTheProtectedSaver) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    const std::vector<std::vector<std::string>> changes{
+        {"output HEADLESS-2 resolution 1024x768"}, {"output HEADLESS-1 scale 2"},
+        {"output HEADLESS-2 transform 90"},        {"output HEADLESS-2 position 0 480"},
+        {"output HEADLESS-1 disable", "output HEADLESS-1 enable"},
+        {"output * dpms off", "output * dpms on"}, {"reload"}};
+    int n = 0;
+    for (const auto& change : changes) {
+        for (const auto& command : change) {
+            session_->Msg(command);
+            Pause(200);
+        }
+        EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs))
+            << "'" << change.back() << "' uncovered: " << Seen("change" + std::to_string(++n));
+    }
+    EXPECT_EQ(run.Wait(0), -1) << "the saver ended; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the changes; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+}
+
+// Another client's surface on the layer shell's topmost layer, a
+// notification's say, opened before the saver starts and while it runs.
+TEST_P(OnWaylandDesktop, AnotherClientsOverlayDoesNotShowThroughTheProtectedSaver) {
+    const std::string nag = "exec swaynag --layer overlay --background ff00ff --text ff00ff --border ff00ff "
+                            "--border-bottom ff00ff --button-background ff00ff --message ";
+    const bool locks = GetParam().sway == Sway::Trixie;
+    // sway 1.7 draws the older of two overlay surfaces above the newer:
+    // one that was there before the saver shows through it, as it shows
+    // through the compositor's own locker there.  Only a session lock
+    // holds against it.
+    if (locks) {
+        session_->Msg(nag + "before");
+        Pause(kHoldMs);   // magenta on the magenta desktop: nothing to wait for but the time to map
+    }
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    session_->Msg(nag + "while");
+    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << "another client's overlay showed: " << Seen("overlay");
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+}
+
 TEST_P(OnWaylandDesktop, AWrongPasswordKeepsTheLock) {
     Protect();
     SaverRun run(*session_, "saver");
@@ -226,6 +287,43 @@ TEST_P(OnWaylandDesktop, AKilledSaverLeavesTheSessionLockedAndTheNextOneTakesOve
     ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
     EXPECT_EQ(next.Wait(kEndMs), 0) << "the next saver did not end for the password; stderr: " << next.Stderr();
     EXPECT_TRUE(Uncovered()) << "the session stayed locked: " << Seen("after");
+}
+
+// The signals another program of the same user may send, and a demo module
+// that dies: none may unlock the session (a saver that ends for them
+// leaves it locked for the next).
+TEST_P(OnWaylandDesktop, NeitherSignalsNorALostModuleUnlockTheSession) {
+    if (GetParam().sway == Sway::Host)
+        GTEST_SKIP() << "sway " << session_->version() << " has no session lock: a saver that ends uncovers";
+    Protect();
+    // The crashing test module as the demo module (tests/module).
+    const fs::path modules = fs::path(TESSALY_EXE).parent_path() / "tests" / "module" / "modules";
+    const bool crash = fs::exists(modules / "crash" / "ssquil.ssv");
+    if (crash) {
+        const fs::path ini = session_->dir() / "saver" / "windows" / "control.ini";
+        e2e::WriteText(ini, e2e::ReadFile(ini.string()) + "DemoPath=Z:" + (modules / "crash").string() + "\r\n");
+    }
+    std::vector<std::unique_ptr<SaverRun>> runs;
+    auto startOne = [&] {
+        runs.push_back(std::make_unique<SaverRun>(*session_, "run" + std::to_string(runs.size())));
+        return runs.back()->Start({"/s"}) && CoveredWithin(kStartMs);
+    };
+    ASSERT_TRUE(startOne()) << "not every output is covered: " << Seen("start") << "; stderr: " << runs.back()->Stderr();
+    if (crash) {
+        EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << "the module's crash uncovered: " << Seen("crash");
+    }
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        ASSERT_EQ(kill(runs.back()->pid(), sig), 0);
+        EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << strsignal(sig) << " unlocked the session: " << Seen(strsignal(sig));
+        if (runs.back()->Wait(0) != -1) {
+            ASSERT_TRUE(startOne()) << "no saver after " << strsignal(sig) << ": " << Seen("next") << "; stderr: " << runs.back()->Stderr();
+        }
+    }
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(runs.back()->PromptsShown(1)) << "stderr: " << runs.back()->Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(runs.back()->Wait(kEndMs), 0) << "stderr: " << runs.back()->Stderr();
+    EXPECT_TRUE(Uncovered()) << Seen("after");
 }
 
 TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {

@@ -216,7 +216,10 @@ std::string WaylandSession::AddOutput() {
 
 plat::Surface WaylandSession::Shot(const std::string& output) const {
     std::string ppm;
-    if (Run({"env", "WAYLAND_DISPLAY=" + socket_, "grim", "-o", output, "-t", "ppm", "-"}, &ppm) != 0) return {};
+    // grim says on stderr when an output can't be copied (one switched off):
+    // the empty picture says it here.
+    if (Run({"sh", "-c", "WAYLAND_DISPLAY=\"$1\" exec grim -o \"$2\" -t ppm - 2>/dev/null", "sh", socket_, output}, &ppm) != 0)
+        return {};
     return ParsePpm(ppm);
 }
 
