@@ -91,6 +91,7 @@ CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ex
 CoverSurface::~CoverSurface() {
     if (frame_) wl_callback_destroy(frame_);
     if (viewport_) wp_viewport_destroy(viewport_);
+    if (view_) wl_buffer_destroy(view_);
     if (lockSurface_) ext_session_lock_surface_v1_destroy(lockSurface_);
     if (layerSurface_) zwlr_layer_surface_v1_destroy(layerSurface_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
@@ -193,6 +194,14 @@ void CoverSurface::Damage(const std::vector<Rect>& boxes) {
         dirty_ = true;
         for (auto& buffer : buffers_)
             if (buffer) buffer->Miss(r);
+        viewDamage_.push_back(r);
+    }
+    // Past this many, one rectangle round them all costs the compositor less.
+    constexpr size_t kMaxViewDamage = 64;
+    if (viewDamage_.size() > kMaxViewDamage) {
+        Rect all;
+        for (const Rect& r : viewDamage_) all = all.unite(r);
+        viewDamage_.assign(1, all);
     }
 }
 
@@ -201,6 +210,25 @@ void CoverSurface::DamageAll() {
     dirty_ = true;
     for (auto& buffer : buffers_)
         if (buffer) buffer->Miss(whole);
+    viewDamage_.assign(1, whole);
+}
+
+void CoverSurface::UseView(wl_buffer* view) {
+    if (view_) wl_buffer_destroy(view_);
+    view_ = view;
+    DamageAll();
+}
+
+bool CoverSurface::ShowsView() const {
+    const bool sameSize = part_.width() == width_ && part_.height() == height_;
+    return view_ && (sameSize || viewport_);
+}
+
+// The lent screen is the picture: it is only attached again, with what changed.
+void CoverSurface::DrawView() {
+    wl_surface_attach(surface_, view_, 0, 0);
+    for (const Rect& r : viewDamage_) wl_surface_damage_buffer(surface_, r.left, r.top, r.width(), r.height());
+    viewDamage_.clear();
 }
 
 // A buffer the compositor is not reading, of the size the surface needs
@@ -226,10 +254,19 @@ ShmBuffer* CoverSurface::FreeBuffer() {
 }
 
 void CoverSurface::Draw(const Surface* screen) {
-    if (!configured_ || frame_ || !dirty_ || (!screen && committed_)) return;
+    if (!configured_ || frame_ || !dirty_) return;
+    if (ShowsView()) {
+        DrawView();
+        dirty_ = false;
+        Commit();
+        return;
+    }
+    if (!screen && committed_) return;
     ShmBuffer* buffer = FreeBuffer();
     if (!buffer) return;   // both are being read: the next release draws
+    viewDamage_.clear();
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
+    buffer->Attached();
     if (screen) {
         for (const Rect& area : buffer->TakeMissing()) {
             CopyInto(*screen, *buffer, area);
@@ -241,11 +278,15 @@ void CoverSurface::Draw(const Surface* screen) {
         // Black as made; it still lacks the whole picture.
         wl_surface_damage_buffer(surface_, 0, 0, buffer->width(), buffer->height());
     }
+    Commit();
+}
+
+// The next picture waits for the compositor's frame callback.
+void CoverSurface::Commit() {
     committed_ = true;
     static const wl_callback_listener frameListener = {.done = FrameDone};
     frame_ = wl_surface_frame(surface_);
     wl_callback_add_listener(frame_, &frameListener, this);
-    buffer->Attached();
     wl_surface_commit(surface_);
 }
 

@@ -19,10 +19,10 @@ constexpr size_t kMaxMissing = 64;
 
 }  // namespace
 
-std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height) {
+std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height, bool forViews) {
     if (!shm || width <= 0 || height <= 0) return nullptr;
     const size_t stride = size_t(width) * 4;
-    const size_t bytes = stride * size_t(height);
+    const size_t bytes = stride * (size_t(height) + (forViews ? 1 : 0));
     const int fd = memfd_create("tessaly-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
     int rc;
@@ -46,8 +46,8 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height) {
     b->bytes_ = bytes;
     b->width_ = width;
     b->height_ = height;
+    b->pool_ = pool;
     b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);   // the buffer keeps the memory
     static const wl_buffer_listener listener = {.release = Released};
     wl_buffer_add_listener(b->buffer_, &listener, b.get());
     return b;
@@ -55,7 +55,17 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height) {
 
 ShmBuffer::~ShmBuffer() {
     if (buffer_) wl_buffer_destroy(buffer_);
+    if (pool_) wl_shm_pool_destroy(pool_);
     if (pixels_) munmap(pixels_, bytes_);
+}
+
+wl_buffer* ShmBuffer::MakeView(const Rect& r) const {
+    if (r.empty() || r.intersect(bounds()).width() != r.width() || r.intersect(bounds()).height() != r.height())
+        return nullptr;
+    const size_t stride = size_t(width_) * 4;
+    const size_t offset = size_t(r.top) * stride + size_t(r.left) * 4;
+    return wl_shm_pool_create_buffer(pool_, int32_t(offset), r.width(), r.height(), int32_t(stride),
+                                     WL_SHM_FORMAT_XRGB8888);
 }
 
 void ShmBuffer::Released(void* data, wl_buffer*) {

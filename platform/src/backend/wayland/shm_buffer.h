@@ -11,19 +11,27 @@
 
 struct wl_buffer;
 struct wl_shm;
+struct wl_shm_pool;
 
 namespace plat::backend::wayland {
 
 class ShmBuffer {
 public:
     // width x height pixels, 0x00RRGGBB (wl_shm's XRGB8888), black; nullptr
-    // when the memory can't be had.
-    static std::unique_ptr<ShmBuffer> Make(wl_shm* shm, int width, int height);
+    // when the memory can't be had.  Views (below) need a row more of memory
+    // behind the picture: the compositor checks that a buffer's every row,
+    // its last one too, has a whole stride within the pool.
+    static std::unique_ptr<ShmBuffer> Make(wl_shm* shm, int width, int height, bool forViews = false);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;
 
     wl_buffer* buffer() const { return buffer_; }
+    // Another wl_buffer over a rectangle of the same memory (rows of the
+    // whole width apart), for a surface that shows that part of it; the
+    // caller destroys it, before this buffer goes.  nullptr when the
+    // rectangle is not inside.
+    wl_buffer* MakeView(const Rect& r) const;
     uint32_t* pixels() const { return pixels_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -46,6 +54,7 @@ private:
     ShmBuffer() = default;
     static void Released(void* data, wl_buffer*);
 
+    wl_shm_pool* pool_ = nullptr;   // kept for views
     wl_buffer* buffer_ = nullptr;
     uint32_t* pixels_ = nullptr;
     size_t bytes_ = 0;

@@ -112,6 +112,9 @@ private:
     void WaitConfigured();
     Rect PartOf(const Output& o) const;
     void DrawAll();
+    void LendScreenToCompositor();
+    void GiveViewTo(CoverSurface& s);
+    void EndLoan();
 
     // The connection.
     bool Dispatch(int timeoutMs);
@@ -141,6 +144,9 @@ private:
     int pointerX_ = -1, pointerY_ = -1;
     const Surface* lastScreen_ = nullptr;
     std::vector<InputEvent> pending_;
+    // While covering, the screen's storage: shared memory the outputs'
+    // surfaces show their parts of directly.
+    std::unique_ptr<ShmBuffer> screenMemory_;
 };
 
 // --- Opening ----------------------------------------------------------------
@@ -191,6 +197,7 @@ WaylandDisplay::~WaylandDisplay() {
         lock_ = nullptr;
     }
     surfaces_.clear();
+    EndLoan();
     if (inhibitor_) zwlr_input_inhibitor_v1_destroy(inhibitor_);
     if (lock_) ext_session_lock_v1_destroy(lock_);
     wl_display_flush(g_.display);
@@ -492,6 +499,13 @@ void WaylandDisplay::Present(const Surface& screen, const Damage& damage) {
         surfaces_.back()->onReady = [this] { DrawAll(); };
         WaitConfigured();
     }
+    if (screenMemory_ && !ScreenLent()) {
+        // The platform gave the screen storage of its own: copies from now on.
+        for (const auto& s : surfaces_) s->UseView(nullptr);
+        EndLoan();
+    }
+    // The fills the screen still owes are written where the compositor reads.
+    if (screenMemory_) screen.Settle();
     const std::vector<Rect> boxes = damage.AllBoxes();
     for (const auto& s : surfaces_) {
         s->Damage(boxes);
@@ -523,6 +537,7 @@ void WaylandDisplay::Cover(bool cover) {
     const bool protectedSaver = kernel::SaverProtected();
     if (!surfaces_.empty()) surfaces_.clear();   // configure mode's window gives way
     covering_ = true;
+    LendScreenToCompositor();
     coverMade_ = true;
     role_ = CoverRole(protectedSaver);
     if (role_ == Role::Lock) {
@@ -598,8 +613,34 @@ void WaylandDisplay::SurfaceFor(Output& o, Role role) {
     if (role == Role::Lock && !lock_) return;
     auto s = std::make_unique<CoverSurface>(g_, role, &o, lock_, width_, height_);
     s->ShowPart(PartOf(o));
+    GiveViewTo(*s);
     s->onReady = [this] { DrawAll(); };
     surfaces_.push_back(std::move(s));
+}
+
+// The screen's storage becomes shared memory that each output's surface
+// shows its part of: a frame is then only the damage told, with no copy.
+// Without it (no memory, no screen yet) the surfaces copy into buffers of
+// their own.
+void WaylandDisplay::LendScreenToCompositor() {
+    if (screenMemory_) return;
+    screenMemory_ = ShmBuffer::Make(g_.shm, width_, height_, true);
+    if (screenMemory_ && !LendScreen(screenMemory_->pixels(), width_, height_)) screenMemory_.reset();
+}
+
+// A surface whose part lies on the screen shows it from the lent memory.
+void WaylandDisplay::GiveViewTo(CoverSurface& s) {
+    if (!screenMemory_ || !ScreenLent()) return;
+    if (wl_buffer* view = screenMemory_->MakeView(s.part())) s.UseView(view);
+}
+
+// Before the shared memory goes the screen has storage of its own again
+// (the program may still draw until it ends); the surfaces, which hold
+// views of it, are gone or copy.
+void WaylandDisplay::EndLoan() {
+    if (!screenMemory_) return;
+    TakeScreenBack();
+    screenMemory_.reset();
 }
 
 // Waits (a while at most) for the compositor to configure every surface.
@@ -622,6 +663,7 @@ void WaylandDisplay::EndCover() {
         locked_ = false;
     }
     surfaces_.clear();
+    EndLoan();
     pointerOn_ = nullptr;
     if (inhibitor_) {
         zwlr_input_inhibitor_v1_destroy(inhibitor_);

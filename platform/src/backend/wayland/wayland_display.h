@@ -94,6 +94,12 @@ public:
     // Sends what changed, if the compositor is ready for it; with no screen
     // yet, a first picture in black.
     void Draw(const Surface* screen);
+    // Shows the part straight out of the screen's own memory, where the
+    // screen is lent to the compositor: nothing is copied, the compositor is
+    // only told what changed.  view: a buffer over the part (the part's
+    // size), owned from then on; used whenever the part fills the surface
+    // as it is or through the viewport.
+    void UseView(wl_buffer* view);
     // A point of the surface (its own logical pixels) on the screen.
     void ToScreen(double sx, double sy, int* x, int* y) const;
 
@@ -113,6 +119,9 @@ private:
     void Configured(int w, int h);
     void Ready();
     ShmBuffer* FreeBuffer();
+    bool ShowsView() const;
+    void DrawView();
+    void Commit();
     void CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const;
     Rect InBuffer(const Rect& area, const ShmBuffer& buffer) const;
 
@@ -135,6 +144,8 @@ private:
     bool dirty_ = false;                 // something changed since the last commit
     bool committed_ = false;             // a picture was sent
     std::unique_ptr<ShmBuffer> buffers_[2];
+    wl_buffer* view_ = nullptr;          // over the lent screen's memory
+    std::vector<Rect> viewDamage_;       // changed since the last commit of the view, part-relative
 };
 
 }  // namespace plat::backend::wayland
