@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -118,10 +119,10 @@ protected:
         return e2e::WaitFor([&] { return client_->KeyboardHeld() && client_->PointerHeld(); }, kUndoMs);
     }
 
+    // The cover, wherever it is (in the Composite overlay, xdotool finds it not).
     std::string SaverWindow() {
-        std::string id;
-        e2e::Xdotool({"search", "--name", "^Tessaly$"}, &id);
-        return id.substr(0, id.find('\n'));
+        const Window w = client_->Named("Tessaly");
+        return w ? std::to_string(w) : std::string();
     }
 
     std::unique_ptr<e2e::VirtualX> x_;
@@ -228,6 +229,42 @@ TEST_P(SaverHolds, ForgedEventsChangeNothing) {
     EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
 }
 
+// Another program raises its override-redirect window above everything in a
+// tight loop, on a connection of its own, while the root is looked at 200
+// times.  The root's image is the screen's frame buffer, windows and the
+// Composite overlay included (it shows the cover's black where the root is
+// magenta), so a shot with any cyan is a moment the window was shown.  With
+// Composite the cover is in the overlay window and the loop never shows.
+int ShotsShowingARaiseLoop(e2e::XClient& client, const std::string& display, int shots) {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> raising{false};
+    std::thread loop([&] {
+        e2e::XClient raiser(display);
+        const Window w = raiser.Intruder({100, 100, 700, 500}, kCyan, /*overrideRedirect=*/true);
+        raising = true;
+        while (!stop) raiser.Raise(w);
+    });
+    e2e::WaitFor([&] { return raising.load(); }, kUndoMs);
+    int shown = 0;
+    for (int i = 0; i < shots; ++i) shown += client.Count({kCyan}) > 0;
+    stop = true;
+    loop.join();
+    return shown;
+}
+
+TEST_P(SaverHolds, ARaiseLoopNeverShowsAboveTheCover) {
+    run_.Protect();
+    ASSERT_TRUE(run_.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "the saver did not cover the screen; stderr: " << run_.Stderr();
+    EXPECT_EQ(ShotsShowingARaiseLoop(*client_, x_->display(), 200), 0) << "shots of 200 that show the raised window";
+    EXPECT_TRUE(StaysCovered());
+    ASSERT_EQ(e2e::Xdotool({"key", "shift"}), 0);
+    Pause(kSettleMs);
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abc"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
+}
+
 // The shared-memory segments a process made, from the system's own list:
 // their permission bits (with SHM_DEST, 01000, once marked for removal).
 std::vector<unsigned> SegmentsMadeBy(pid_t pid) {
@@ -298,6 +335,32 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SaverHolds, ::testing::Values(false, true),
 
 // A display named but not there: a line on stderr and an end at once, with
 // no lock held and nothing left running unseen.
+// An X server without Composite: the cover is a child of the root, raised
+// again whenever another window comes above it.  A raise loop shows now and
+// then (how often is said); the screen is covered once it stops, and the
+// password still ends the saver.
+TEST(WithoutComposite, ARaiseLoopIsUndoneAndThePasswordStillUnlocks) {
+    if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
+    e2e::VirtualX x(false, "", 0, {"-extension", "Composite"});
+    if (!x.ok()) GTEST_SKIP() << "no X server: " << x.why();
+    e2e::XClient client(x.display());
+    ASSERT_TRUE(client.ok());
+    client.PaintRoot(kMagenta);
+    SaverRun run;
+    run.Protect();
+    ASSERT_TRUE(run.Start({"/s"}));
+    const auto covered = [&] { return client.Count({kMagenta, kCyan}) == 0; };
+    ASSERT_TRUE(e2e::WaitFor(covered, kStartMs)) << run.Stderr();
+    const int shown = ShotsShowingARaiseLoop(client, x.display(), 200);
+    std::printf("without Composite, the raise loop showed in %d of 200 shots\n", shown);
+    EXPECT_TRUE(e2e::WaitFor(covered, kUndoMs)) << "the raised window stayed above the cover";
+    ASSERT_EQ(e2e::Xdotool({"key", "shift"}), 0);
+    Pause(kSettleMs);
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abc"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+}
+
 TEST(DeadDisplay, EndsAtOnceWithALineOnStderr) {
     if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
     const std::string nobody = e2e::FreeDisplay();

@@ -223,10 +223,9 @@ TEST_P(SdlPixelsTest, GivenSizeIsScaledByWholePixelsAndPointerMapsBack) {
     for (const auto& e : ev) EXPECT_NE(e.kind, Kind::MouseMove) << e.x << "," << e.y;
 }
 
+// The cover, wherever it is (in the Composite overlay, xdotool finds it not).
 std::string CoverWindow() {
-    std::string id;
-    e2e::Xdotool({"search", "--name", "^Tessaly$"}, &id);
-    return id.substr(0, id.find('\n'));
+    return e2e::WindowNamed("Tessaly");
 }
 
 // A cover of the screen's own size shows what is drawn once it is presented,

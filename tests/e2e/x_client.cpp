@@ -1,10 +1,15 @@
 // x_client.cpp - the test's own Xlib client.
 #include "x_client.h"
+#include "xserver.h"
 
 #ifdef TESSALY_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 
 namespace e2e {
@@ -15,6 +20,24 @@ constexpr long kInputEvents = KeyPressMask | ButtonPressMask;
 // Another client's window may vanish between two requests about it: the
 // test goes on (Xlib's default would end the test program).
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The window of that name at or below w, depth first; 0 when none.
+Window FindNamed(Display* dpy, Window w, const std::string& name) {
+    char* own = nullptr;
+    if (XFetchName(dpy, w, &own) && own) {
+        const bool match = name == own;
+        XFree(own);
+        if (match) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    const std::vector<Window> below(children, children + count);
+    if (children) XFree(children);
+    for (Window c : below)
+        if (Window found = FindNamed(dpy, c, name)) return found;
+    return 0;
+}
 
 }  // namespace
 
@@ -70,6 +93,11 @@ Window XClient::Intruder(const plat::Rect& r, uint32_t colour, bool overrideRedi
     return w;
 }
 
+void XClient::Raise(Window w) {
+    XRaiseWindow(dpy_, w);
+    XFlush(dpy_);
+}
+
 void XClient::TakeFocus(Window w) {
     XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
     XRaiseWindow(dpy_, w);
@@ -90,6 +118,17 @@ void XClient::Reshape(Window w, const plat::Rect& r, int border) {
 void XClient::Reparent(Window w, Window parent) {
     XReparentWindow(dpy_, w, parent, 0, 0);
     XSync(dpy_, False);
+}
+
+Window XClient::Named(const std::string& name) {
+    if (Window w = FindNamed(dpy_, root_, name)) return w;
+    int event = 0, error = 0;
+    if (!XCompositeQueryExtension(dpy_, &event, &error)) return 0;
+    const Window overlay = XCompositeGetOverlayWindow(dpy_, root_);
+    const Window w = overlay ? FindNamed(dpy_, overlay, name) : 0;
+    XCompositeReleaseOverlayWindow(dpy_, root_);
+    XSync(dpy_, False);
+    return w;
 }
 
 void XClient::Forge(Window w, int type, const plat::Rect& r) {
@@ -148,6 +187,13 @@ bool XClient::WindowManagerRuns() {
                                           &data) == Success && items == 1;
     if (data) XFree(data);
     return found;
+}
+
+std::string WindowNamed(const std::string& name) {
+    const char* display = std::getenv("DISPLAY");
+    XClient client(display ? display : "");
+    const Window w = client.ok() ? client.Named(name) : 0;
+    return w ? std::to_string(w) : std::string();
 }
 
 std::string FreeDisplay() {

@@ -40,12 +40,18 @@ public:
     // override-redirect ones pass the window manager by.  It listens for
     // keys and clicks, so that Received can tell whether any reached it.
     Window Intruder(const plat::Rect& r, uint32_t colour, bool overrideRedirect);
+    // Raises the window, without waiting for the server.
+    void Raise(Window w);
     // The window asks for the input focus, as a pop-up that wants typing does.
     void TakeFocus(Window w);
     // What any client may do to another's window: move, resize and border
     // it, or take it into a window of its own.
     void Reshape(Window w, const plat::Rect& r, int border);
     void Reparent(Window w, Window parent);
+    // The window of that name (WM_NAME) among the root's and the Composite
+    // overlay window's, which no query of the root's children lists; 0 when
+    // none.  Looking into the overlay maps it, if no one holds it already.
+    Window Named(const std::string& name);
     // What any client may send to another's window (XSendEvent): a
     // ConfigureNotify of rectangle r, a MapNotify or an UnmapNotify of w, as
     // the X server would report them but for their send_event mark; sent to

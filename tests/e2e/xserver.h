@@ -53,6 +53,11 @@ private:
     std::string why_;
 };
 
+// The id (decimal) of the window of that name on the current DISPLAY, among
+// the root's windows and the Composite overlay window's (where xdotool does
+// not look); empty when none.
+std::string WindowNamed(const std::string& name);
+
 // A whole file's bytes; empty when it can't be read.
 std::string ReadFile(const std::string& path);
 

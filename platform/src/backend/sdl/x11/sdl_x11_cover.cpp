@@ -1,6 +1,14 @@
 // sdl_x11_cover.cpp - the saver's cover window on X, held through Xlib on
 // SDL's own connection.
 //
+// Where the X server has Composite, the window lives in the Composite overlay
+// window, which the server keeps above every other window of the screen,
+// override-redirect ones included, with nothing a client can raise above it:
+// another client's window shows over the saver not even for a moment.  The
+// cover is an ordinary X window in there, so its pixels go as they would
+// on the root (MIT-SHM puts, the server's fills).  Without Composite it is a
+// child of the root, raised again whenever another window comes above it.
+//
 // The window is override-redirect: no window manager maps it, frames it,
 // iconifies it or restacks it, so Alt+Tab, a taskbar's iconify request or a
 // window manager's idea of stacking order cannot uncover the screen.  What
@@ -29,11 +37,20 @@
 
 #if defined(TESSALY_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace plat::backend::x11 {
 namespace {
 
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+// The overlay window is Composite 0.3's.
+bool HasOverlay(Display* display) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XCompositeQueryExtension(display, &event, &error)) return false;
+    if (!XCompositeQueryVersion(display, &major, &minor)) return false;
+    return major > 0 || minor >= 3;
+}
 
 const char* GrabRefusal(int status) {
     switch (status) {
@@ -46,7 +63,9 @@ const char* GrabRefusal(int status) {
 
 class Cover final : public X11Cover {
 public:
-    Cover(Display* display, Window window) : dpy_(display), win_(window), root_(DefaultRootWindow(display)) {}
+    Cover(Display* display, Window window)
+        : dpy_(display), win_(window), root_(DefaultRootWindow(display)), homeParent_(root_),
+          overlay_(HasOverlay(display)) {}
 
     void PrepareMap() override {
         XSetWindowBackground(dpy_, win_, BlackPixel(dpy_, DefaultScreen(dpy_)));
@@ -95,7 +114,7 @@ public:
             return;
         case ReparentNotify:
             if (e.xreparent.window == win_) {
-                reparent_ = e.xreparent.parent != root_;
+                reparent_ = e.xreparent.parent != homeParent_;
                 reshape_ = restack_ = true;
             }
             return;
@@ -117,12 +136,12 @@ public:
     // reads the connection too).
     void Hold() override {
         if (destroyed_) return;
-        bool asked = false;
+        bool asked = TakeOverlay();
         if (reparent_) {
-            // Taken into another client's window: back to the root, where
-            // that window's size and place can't clip it.
+            // Taken into another client's window: back to the overlay or the
+            // root, where that window's size and place can't clip it.
             reparent_ = false;
-            XReparentWindow(dpy_, win_, root_, home_.x, home_.y);
+            XReparentWindow(dpy_, win_, homeParent_, home_.x, home_.y);
             mapped_ = false;   // then mapped and raised there, below
             asked = true;
         }
@@ -159,12 +178,35 @@ public:
         XUngrabPointer(dpy_, CurrentTime);
         XUngrabKeyboard(dpy_, CurrentTime);
         XUnmapWindow(dpy_, win_);
+        // The overlay, mapped while any client holds it, would go on showing
+        // the last picture over the desktop.
+        if (overlayHeld_) XCompositeReleaseOverlayWindow(dpy_, root_);
+        overlayHeld_ = false;
         XFlush(dpy_);
         mapped_ = true;   // as we left it: Hold is not called until the next cover
         grabNow_ = true;
     }
 
 private:
+    // Asks for the overlay window (which maps it) and moves the cover into
+    // it, the first time and after each Release; true when it asked.
+    bool TakeOverlay() {
+        if (!overlay_ || overlayHeld_) return false;
+        const Window overlay = XCompositeGetOverlayWindow(dpy_, root_);
+        overlayHeld_ = true;
+        if (!overlay) {
+            overlay_ = false;
+            return false;
+        }
+        if (homeParent_ != overlay) {
+            homeParent_ = overlay;
+            reparent_ = true;   // moved in there by Hold
+            // Windows other clients put in there too, to be kept below.
+            XSelectInput(dpy_, overlay, SubstructureNotifyMask);
+        }
+        return true;
+    }
+
     // The window is where it was made, its size and place, and borderless.
     bool AtHome(const XConfigureEvent& e) const {
         return e.x == home_.x && e.y == home_.y && e.width == home_.width && e.height == home_.height &&
@@ -188,11 +230,12 @@ private:
         reshape_ = restack_ = true;
     }
 
-    // The cover is the top-most child of the root.
+    // The cover is the top-most child of its parent (another client may
+    // have put a window of its own into the overlay too).
     bool OnTop() {
         Window rootOut = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(dpy_, root_, &rootOut, &parent, &children, &count)) return false;
+        if (!XQueryTree(dpy_, homeParent_, &rootOut, &parent, &children, &count)) return false;
         const bool top = count > 0 && children[count - 1] == win_;
         if (children) XFree(children);
         return top;
@@ -223,6 +266,9 @@ private:
     Display* dpy_;
     Window win_;
     Window root_;
+    Window homeParent_;        // the overlay window, or the root without one
+    bool overlay_;              // the server has the overlay window
+    bool overlayHeld_ = false;  // asked for since the last Release
     bool mapped_ = true;
     bool destroyed_ = false;
     bool restack_ = true;
