@@ -25,7 +25,7 @@ class ConfigureWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
-        x_ = std::make_unique<e2e::VirtualX>(false, "1920x1200x24", kDpi);
+        x_ = std::make_unique<e2e::VirtualX>(false, Screen(), Dpi());
         if (!x_->ok()) GTEST_SKIP() << "no X server for the end-to-end tests: " << x_->why();
         if (!e2e::Spawn(manager_, {"openbox"}, {}, "/dev/null")) GTEST_SKIP() << "openbox is not installed";
         char tmpl[] = "/tmp/tessaly-configure-XXXXXX";
@@ -39,6 +39,10 @@ protected:
                    out.find("window id") != std::string::npos;
         }, kStartMs)) << "openbox did not start";
     }
+
+    // The virtual X server's screen, and the dots per inch it claims (0: its default).
+    virtual std::string Screen() const { return "1920x1200x24"; }
+    virtual int Dpi() const { return kDpi; }
 
     void TearDown() override {
         program_.Kill();
@@ -106,12 +110,42 @@ TEST_F(ConfigureWindow, IsScaledByWholePixels) {
         EXPECT_EQ(w, c.width) << "TESSALY_SCALE=" << c.scale;
         EXPECT_EQ(h, c.height) << "TESSALY_SCALE=" << c.scale;
         program_.Kill();
+        // A scale asked for that the desktop can't take is said, once.
+        const std::string said = e2e::ReadFile((dir_ / "stderr.txt").string());
+        const std::string cut = "tessaly: TESSALY_SCALE=8 is more than a 1920x1200 display takes";
+        if (std::string(c.scale) == "8") {
+            EXPECT_NE(said.find(cut), std::string::npos) << said;
+            EXPECT_EQ(said.find(cut), said.rfind(cut)) << "said once: " << said;
+        } else {
+            EXPECT_EQ(said.find("TESSALY_SCALE"), std::string::npos) << "TESSALY_SCALE=" << c.scale << ": " << said;
+        }
     }
     for (const char* bad : {"0", "1.5", "9", "big"}) {
         const std::vector<std::string> env{"TESSALY_WINDIR=" + dir_.string(), std::string("TESSALY_SCALE=") + bad};
         ASSERT_TRUE(e2e::Spawn(program_, {TESSALY_EXE, "/c"}, env, (dir_ / "stderr.txt").string()));
         EXPECT_EQ(program_.Wait(kStartMs), 2) << "TESSALY_SCALE=" << bad;
     }
+}
+
+// A 4K monitor on a desktop that sets no Xft.dpi, whose X server claims
+// its own default dots per inch: the display's rows choose the scale, and
+// the options window is 1280 x 960.
+class ConfigureWindowOn4K : public ConfigureWindow {
+protected:
+    std::string Screen() const override { return "3840x2160x24"; }
+    int Dpi() const override { return 0; }
+};
+
+TEST_F(ConfigureWindowOn4K, WithoutXftDpiIsScaledByTwo) {
+    const std::string id = StartAndFind("");
+    ASSERT_FALSE(id.empty()) << "no managed Tessaly window";
+    std::string info;
+    e2e::Run({"xwininfo", "-id", id}, &info);
+    int w = 0, h = 0;
+    std::sscanf(info.c_str() + info.find("Width:"), "Width: %d", &w);
+    std::sscanf(info.c_str() + info.find("Height:"), "Height: %d", &h);
+    EXPECT_EQ(w, 1280) << info;
+    EXPECT_EQ(h, 960) << info;
 }
 
 }  // namespace

@@ -15,10 +15,31 @@ inline constexpr int kLargestScale = 8;
 // the empty text).  False for anything else.
 bool ParseDisplayScale(const std::string& text, int* scale);
 
-// The scale to use on a host display of hostW x hostH pixels at dpi dots
-// per inch (0 when unknown): the requested one, or for kScaleAuto one per
-// 96 dpi, rounded; in both cases no larger than leaves the system a screen
-// of minW x minH, so that its dialogs still fit.  At least 1.
-int ChooseDisplayScale(int requested, float dpi, int hostW, int hostH, int minW, int minH);
+// What the host tells of the display the screen goes on.
+struct DisplayFacts {
+    int width = 0, height = 0;    // in host pixels; 0 when unknown
+    float dpi = 0;                // dots per inch; 0 when nothing tells
+    bool desktopSaysDpi = false;  // dpi is the desktop's own choice (X's Xft.dpi),
+                                  // not a size measured or made up by the server
+    bool wayland = false;         // the compositor scales the window for its output
+};
+
+struct ScaleChoice {
+    int scale = 1;
+    bool cut = false;             // a requested scale was more than the display takes
+};
+
+// The scale to use: the requested one, or for kScaleAuto
+//   - 1 on Wayland, whose compositor scales the window itself;
+//   - one per 96 dpi, rounded, of the dpi the desktop states, or of a
+//     measured dpi other than the X servers' own defaults (96, 100);
+//   - else, as the big desktops do, one per 1080 rows of the display
+//     (a display 2160 rows high or more gets 2);
+// in every case no larger than leaves the system a screen of minW x minH,
+// so that its dialogs still fit, and at least 1.
+ScaleChoice ChooseDisplayScale(int requested, const DisplayFacts& facts, int minW, int minH);
+
+// Says on stderr, once in a run, that a requested scale was cut.
+void SayScaleCut(int requested, const ScaleChoice& choice, const DisplayFacts& facts, int minW, int minH);
 
 }  // namespace plat::backend

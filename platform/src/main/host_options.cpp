@@ -59,7 +59,7 @@ constexpr const char* kUsage =
     "                   wayland (the saver on a Wayland compositor, its default there)\n"
     "  TESSALY_SCREEN   the screen size, WIDTHxHEIGHT\n"
     "  TESSALY_SCALE    real display: host pixels per pixel, 1 to 8, or auto (from\n"
-    "                   the display's dots per inch, the default)\n"
+    "                   the display's dots per inch, else its rows; the default)\n"
     "  TESSALY_WINDIR   the Windows directory, which holds control.ini\n"
     "                   (default $XDG_CONFIG_HOME/tessaly, else ~/.config/tessaly)\n"
     "  TESSALY_ROOT     the folder drive C: stands for (default: the\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tessaly/module_image.h"
+#include "../display_scale.h"
 
 namespace plat::backend::sdl {
 
@@ -42,9 +43,11 @@ void SetProgramIcon(SDL_Window* window, const ModuleImage* program);
 void KeepFixedSize(SDL_Window* window);
 
 // The whole-pixel scale of the system's screen on that host display (see
-// ChooseDisplayScale), from its dots per inch for the requested kScaleAuto.
+// ChooseDisplayScale), from its size and dots per inch for the requested
+// kScaleAuto; a requested scale it had to cut is said on stderr.
 int ScaleOnDisplay(int requested, int display, int minW, int minH);
-// The host desktop's dots per inch on X (0 elsewhere, or when nothing tells).
-float DesktopDpi(int display);
+// What the host desktop says of that display's dots per inch (on X) and
+// whether it is Wayland's; the size is left for the caller.
+DisplayFacts DesktopFacts(int display);
 
 }  // namespace plat::backend::sdl

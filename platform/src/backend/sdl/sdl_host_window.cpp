@@ -89,8 +89,12 @@ public:
         if (!OpenWindow(request, error)) return false;
         int hostW = 0, hostH = 0;
         SDL_GetWindowSize(window_, &hostW, &hostH);
-        const float dpi = options.scale == kScaleAuto ? sdl::DesktopDpi(0) : 0;
-        scale_ = ChooseDisplayScale(options.scale, dpi, hostW, hostH, kMinScreenW, kMinScreenH);
+        DisplayFacts facts = options.scale == kScaleAuto ? sdl::DesktopFacts(0) : DisplayFacts{};
+        facts.width = hostW;
+        facts.height = hostH;
+        const ScaleChoice choice = ChooseDisplayScale(options.scale, facts, kMinScreenW, kMinScreenH);
+        SayScaleCut(options.scale, choice, facts, kMinScreenW, kMinScreenH);
+        scale_ = choice.scale;
         width_ = options.sizeGiven ? options.width : std::max(1, hostW / scale_);
         height_ = options.sizeGiven ? options.height : std::max(1, hostH / scale_);
         presenter_ = std::make_unique<sdl::Presenter>(Loan(), width_, height_, scale_, sdl::Presenter::Misfit::Stretch);
