@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../gdi/screen.h"
+#include "../internal/frame.h"
 #include "../kernel/code_page.h"
 #include "../module/modules.h"
 #include "../user/activation.h"
@@ -23,7 +24,6 @@
 namespace plat::driver {
 namespace {
 
-constexpr int kFrameMs = 16;   // a display is presented at about 60 Hz at most
 constexpr int kSettleRounds = 1000;
 
 // Lets started modules do what is due now; true when one posted to the program.

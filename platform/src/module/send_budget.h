@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
+#include "../internal/frame.h"
+
 namespace plat::module {
 
-// A frame of the saver's clock: the screen shows at most this often.
-inline constexpr uint32_t kFrameMs = 16;
 // Requests one frame may need besides its pixels (the sample module sends
 // a handful: ten times that and more).
 inline constexpr uint64_t kRequestsPerFrame = 128;

@@ -1,7 +1,6 @@
-// headless_backend.cpp - the in-memory display: the screen is TheScreen()
-// and nothing more; there is no host input.
+// headless_backend.cpp - the in-memory display: the screen the platform
+// draws into is all there is; nothing is shown and there is no host input.
 #include "../../internal/backend.h"
-#include "../../gdi/screen.h"
 #include "../backends.h"
 
 namespace plat::backend {
