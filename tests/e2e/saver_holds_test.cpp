@@ -265,6 +265,39 @@ TEST_P(SaverHolds, ARaiseLoopNeverShowsAboveTheCover) {
     EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
 }
 
+// Ctrl and Alt held while the keyboard grab is broken (the keymap's
+// XF86_Ungrab, Ctrl+Alt+KP_Divide), and released while another client holds
+// the keyboard: the saver never sees their releases.  Once it holds the
+// keyboard again, the password typed (a slip mended with Backspace) unlocks.
+TEST_P(SaverHolds, ModifiersReleasedElsewhereDoNotStick) {
+    if (e2e::Run({"setxkbmap", "-option", "grab:break_actions"}) != 0) GTEST_SKIP() << "setxkbmap is not installed";
+    run_.Protect();
+    ASSERT_TRUE(run_.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "the saver did not cover the screen; stderr: " << run_.Stderr();
+    ASSERT_TRUE(InputHeld());
+    ASSERT_EQ(e2e::Xdotool({"keydown", "Control_L", "keydown", "Alt_L"}), 0);
+    // The saver takes its grab again now and then: the break is tried until
+    // this client gets the keyboard in between.
+    bool ours = false;
+    for (int attempt = 0; attempt < 20 && !ours; ++attempt) {
+        ASSERT_EQ(e2e::Xdotool({"key", "KP_Divide"}), 0);
+        ours = e2e::WaitFor([&] { return client_->GrabKeyboard(); }, 100);
+    }
+    ASSERT_TRUE(ours) << "the grab was never broken";
+    ASSERT_EQ(e2e::Xdotool({"keyup", "Alt_L", "keyup", "Control_L"}), 0);   // to this client
+    client_->UngrabKeyboard();
+    ASSERT_TRUE(InputHeld()) << "the saver did not take the keyboard again";
+    EXPECT_TRUE(StaysCovered()) << "the grab break uncovered the screen";
+
+    ASSERT_EQ(e2e::Xdotool({"key", "shift"}), 0);
+    Pause(kSettleMs);
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abx"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "BackSpace"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "c"}), 0);
+    ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
+    EXPECT_EQ(run_.Wait(kEndMs), 0) << "the password typed after the break did not unlock; stderr: " << run_.Stderr();
+}
+
 // The shared-memory segments a process made, from the system's own list:
 // their permission bits (with SHM_DEST, 01000, once marked for removal).
 std::vector<unsigned> SegmentsMadeBy(pid_t pid) {

@@ -162,6 +162,17 @@ int XClient::Received(Window w) {
     return received_[w];
 }
 
+bool XClient::GrabKeyboard() {
+    const int status = XGrabKeyboard(dpy_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(dpy_, False);
+    return status == GrabSuccess;
+}
+
+void XClient::UngrabKeyboard() {
+    XUngrabKeyboard(dpy_, CurrentTime);
+    XSync(dpy_, False);
+}
+
 bool XClient::KeyboardHeld() {
     const int status = XGrabKeyboard(dpy_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) XUngrabKeyboard(dpy_, CurrentTime);

@@ -60,6 +60,10 @@ public:
     // How many key presses and button presses the window got so far.
     int Received(Window w);
 
+    // This client takes the keyboard grab (false when another holds it), or
+    // lets it go.
+    bool GrabKeyboard();
+    void UngrabKeyboard();
     // Someone else holds the grab: ours is refused.  A grab that succeeds is
     // let go at once.
     bool KeyboardHeld();

@@ -126,6 +126,7 @@ public:
                 while (SDL_PollEvent(&ev)) Translate(ev, out);
             }
             if (covering_ && window_->HoldCover()) WindowMade();
+            if (covering_) input_->ReleaseModifiersNotHeld(out);
             if (presenter_->RepaintDue() && lastScreen_ && window_->window()) Present(*lastScreen_, {});
             if (out.size() > before || timeoutMs == 0) break;
             int wait = -1;

@@ -10,6 +10,9 @@ namespace plat::backend::sdl {
 namespace {
 
 constexpr int kButtonNone = -1;
+// How often the modifiers the system holds down are checked against the X
+// server's keys while the saver covers: as often as it takes its grabs again.
+constexpr Uint32 kModifierCheckMs = 250;
 
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -86,15 +89,50 @@ void InputTranslation::TranslateKey(const SDL_KeyboardEvent& key, std::vector<In
     if (altGr || (!down && altGrDown_ != SDL_SCANCODE_UNKNOWN && altGrDown_ == key.keysym.scancode)) {
         if (down && key.repeat) return;
         altGrDown_ = down ? key.keysym.scancode : SDL_SCANCODE_UNKNOWN;
-        Add(kind, out);
-        out.back().vk = VK_CONTROL;
-        Add(kind, out);
-        out.back().vk = VK_MENU;
+        AddKey(kind, VK_CONTROL, false, out);
+        AddKey(kind, VK_MENU, false, out);
         return;
     }
+    AddKey(kind, VirtualKeyFor(key.keysym.sym), key.repeat != 0, out);
+}
+
+namespace {
+
+unsigned ModifierBitOf(int vk) {
+    switch (vk) {
+    case VK_SHIFT: return x11::X11Keys::kShift;
+    case VK_CONTROL: return x11::X11Keys::kControl;
+    case VK_MENU: return x11::X11Keys::kAlt;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void InputTranslation::AddKey(InputEvent::Kind kind, int vk, bool repeat, std::vector<InputEvent>& out) {
     Add(kind, out);
-    out.back().vk = VirtualKeyFor(key.keysym.sym);
-    out.back().repeat = key.repeat != 0;
+    out.back().vk = vk;
+    out.back().repeat = repeat;
+    if (kind == InputEvent::Kind::KeyDown) modifiersDown_ |= ModifierBitOf(vk);
+    else modifiersDown_ &= ~ModifierBitOf(vk);
+}
+
+void InputTranslation::ReleaseModifiersNotHeld(std::vector<InputEvent>& out) {
+    if (!keys_ || !modifiersDown_) return;
+    const Uint32 now = SDL_GetTicks();
+    if (!SDL_TICKS_PASSED(now, nextModifierCheck_)) return;
+    nextModifierCheck_ = now + kModifierCheckMs;
+    const unsigned stuck = modifiersDown_ & ~keys_->ModifiersHeld();
+    if (!stuck) return;
+    SDL_Keymod sdlStuck = KMOD_NONE;
+    for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+        if (!(stuck & ModifierBitOf(vk))) continue;
+        AddKey(InputEvent::Kind::KeyUp, vk, false, out);
+        sdlStuck = SDL_Keymod(sdlStuck | (vk == VK_SHIFT ? KMOD_SHIFT : vk == VK_CONTROL ? KMOD_CTRL : KMOD_ALT));
+    }
+    if (stuck & (x11::X11Keys::kControl | x11::X11Keys::kAlt)) altGrDown_ = SDL_SCANCODE_UNKNOWN;
+    // SDL missed the releases too: its own idea of the modifiers follows.
+    SDL_SetModState(SDL_Keymod(SDL_GetModState() & ~sdlStuck));
 }
 
 }  // namespace plat::backend::sdl

@@ -37,6 +37,12 @@ public:
     bool AddMove(int hostX, int hostY, const Placement& p, std::vector<InputEvent>& out);
     // An event of that kind at the pointer.
     void Add(InputEvent::Kind kind, std::vector<InputEvent>& out) const;
+    // While the saver covers, now and then: a modifier the system was told
+    // is down but whose key the X server no longer has held (its release
+    // went to another client while a grab was broken) is released, so that
+    // a Ctrl or Alt stuck down changes no key typed after.
+    void ReleaseModifiersNotHeld(std::vector<InputEvent>& out);
+
     // The system put the pointer there: the host's report of the move it was
     // told to make is no news.
     void PointerAt(int x, int y) {
@@ -46,12 +52,15 @@ public:
 
 private:
     void TranslateKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out);
+    void AddKey(InputEvent::Kind kind, int vk, bool repeat, std::vector<InputEvent>& out);
 
     int width_, height_;
     int pointerX_ = -1, pointerY_ = -1;
     std::vector<char32_t> text_;
     std::unique_ptr<x11::X11Keys> keys_;              // on X: which key is the level-3 shift
     SDL_Scancode altGrDown_ = SDL_SCANCODE_UNKNOWN;   // the level-3 shift held, reported as Ctrl+Alt
+    unsigned modifiersDown_ = 0;                      // X11Keys's bits: what the system was told is down
+    Uint32 nextModifierCheck_ = 0;
 };
 
 }  // namespace plat::backend::sdl

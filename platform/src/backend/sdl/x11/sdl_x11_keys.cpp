@@ -14,14 +14,15 @@
 namespace plat::backend::x11 {
 namespace {
 
-// The X modifier (its index in the modifier map) a virtual key stands for;
-// -1 for the others.  Alt is Mod1 on every layout of the X server's data.
-int ModifierIndexOf(int vk) {
-    switch (vk) {
-    case VK_SHIFT: return ShiftMapIndex;
-    case VK_CONTROL: return ControlMapIndex;
-    case VK_MENU: return Mod1MapIndex;
-    default: return -1;
+// The modifiers (kShift, kControl, kAlt of X11Keys) a key of this keysym
+// holds; the level-3 shift is Ctrl and Alt, as the system is told of it.
+unsigned ModifiersOf(KeySym sym) {
+    switch (sym) {
+    case XK_Shift_L: case XK_Shift_R: return X11Keys::kShift;
+    case XK_Control_L: case XK_Control_R: return X11Keys::kControl;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return X11Keys::kAlt;
+    case XK_ISO_Level3_Shift: case XK_Mode_switch: return X11Keys::kControl | X11Keys::kAlt;
+    default: return 0;
     }
 }
 
@@ -43,19 +44,12 @@ public:
         return was;
     }
 
-    bool ModifierHeld(int vk) override {
-        const int index = ModifierIndexOf(vk);
-        if (index < 0) return false;
+    unsigned ModifiersHeld() override {
         char keys[32] = {};
-        XQueryKeymap(display_, keys);
-        XModifierKeymap* map = XGetModifierMapping(display_);
-        if (!map) return true;   // nothing tells: the key stays as it was
-        bool held = false;
-        for (int i = 0; i < map->max_keypermod && !held; ++i) {
-            const KeyCode code = map->modifiermap[index * map->max_keypermod + i];
-            held = code && (keys[code / 8] & (1 << (code % 8)));
-        }
-        XFreeModifiermap(map);
+        if (!XQueryKeymap(display_, keys)) return kShift | kControl | kAlt;   // nothing tells: as they were
+        unsigned held = 0;
+        for (int code = 8; code < 256; ++code)
+            if (keys[code / 8] & (1 << (code % 8))) held |= ModifiersOf(XkbKeycodeToKeysym(display_, KeyCode(code), 0, 0));
         return held;
     }
 

@@ -18,9 +18,10 @@ public:
     // The X key event just read was the level-3 shift's (ISO_Level3_Shift or
     // Mode_switch, AltGr on most layouts); the note is used up.
     virtual bool TakeLevel3Shift() = 0;
-    // Whether the X server has a key of that modifier (the system's
-    // VK_SHIFT, VK_CONTROL or VK_MENU) held down now, whoever got its press.
-    virtual bool ModifierHeld(int vk) = 0;
+    // The modifiers the X server has keys held down of now, whoever got
+    // their presses (one round trip).
+    static constexpr unsigned kShift = 1, kControl = 2, kAlt = 4;
+    virtual unsigned ModifiersHeld() = 0;
 };
 
 // The keyboard of a window on X, with SDL_SYSWMEVENT turned on; nullptr when
