@@ -1,6 +1,7 @@
 // Dialog boxes from templates: creation, the focus after WM_INITDIALOG,
 // the owner while a dialog runs, placement in dialog units, and the ends
 // of the modal loop.
+#include <ostream>
 #include "dialog_fixture.h"
 #include "platform/src/gdi/system_objects.h"
 
@@ -12,6 +13,8 @@ struct InitFocusCase {
     WORD procFocus;        // where the procedure itself puts the focus
     int expectedFocus;     // control id, 0 for none of the controls
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const InitFocusCase& c, std::ostream* os) { *os << c.name; }
 
 class InitFocus : public DialogTest, public ::testing::WithParamInterface<InitFocusCase> {};
 

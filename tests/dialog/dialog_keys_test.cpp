@@ -1,5 +1,6 @@
 // The dialog manager's keyboard and mouse: Enter and the default button,
 // Escape, Tab order, mnemonics, WM_NEXTDLGCTL, clicks.
+#include <ostream>
 #include "dialog_fixture.h"
 
 using namespace dlgtest;
@@ -11,6 +12,8 @@ struct EnterCase {
     INT expectedResult;                 // -99: the dialog stays open
     WORD expectedDefault;               // the button the dump calls default (0: none checked)
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
 
 class Enter : public DialogTest, public ::testing::WithParamInterface<EnterCase> {};
 

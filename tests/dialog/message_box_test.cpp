@@ -1,5 +1,6 @@
 // MessageBox: its text, caption, icon and buttons, the owner while it
 // runs, and what each way of closing it returns.
+#include <ostream>
 #include "dialog_fixture.h"
 
 using namespace dlgtest;
@@ -67,6 +68,8 @@ struct CloseCase {
     unsigned mods;
     INT expected;     // -1: the box stays open
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxClose : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -6,6 +6,7 @@
 // A character the system's code page lacks is refused.  Judged from outside:
 // the scrambled password control.ini holds, and the exit status of the
 // protected saver.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +44,8 @@ struct LayoutCase {
     Typing prompt;
     const char* ansi;        // the characters both make, in code page 1252
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Scrambled(const std::string& plain) {
     char buffer[64] = {};

@@ -1,6 +1,7 @@
 // The Wayland display's keyboard on its own: keymaps of real layouts (from
 // the system's xkeyboard-config, as a compositor builds them), keys by
 // their kernel codes, and what the system is handed for them.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
@@ -44,6 +45,8 @@ struct Stroke {
     std::vector<int> keys;   // pressed in order, then let go in reverse
     const char* presses;     // the events of the presses (the releases are checked apart)
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const Stroke& c, std::ostream* os) { *os << c.layout << ": " << c.presses; }
 
 // What each layout's keys make: the virtual key whose US translation makes
 // the character typed, or "no key" and the character itself.

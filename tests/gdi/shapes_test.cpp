@@ -1,4 +1,5 @@
 // Rectangles, lines and polygons drawn into memory bitmaps and read back.
+#include <ostream>
 #include "gdi_fixture.h"
 
 using gditest::Gdi;
@@ -111,6 +112,8 @@ struct SpinCase {
     int width, height;
     std::vector<std::string> picture;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class SpinArrows : public Gdi, public ::testing::WithParamInterface<SpinCase> {};
 

@@ -2,6 +2,7 @@
 // of the saver, modules that exit, crash, hang or talk nonsense (the screen
 // stays covered and locked until a correct wake), and a file that is no
 // module at all.
+#include <ostream>
 #include <dirent.h>
 #include <signal.h>
 
@@ -165,6 +166,8 @@ struct Escape {
     const char* module;
     bool namespaces;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const Escape& c, std::ostream* os) { *os << c.name; }
 class EscapingModule : public ::testing::TestWithParam<Escape> {};
 
 TEST_P(EscapingModule, NothingItStartedOutlivesTheSaver) {

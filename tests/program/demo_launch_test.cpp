@@ -1,5 +1,6 @@
 // The demo launch and its fallback: the load error by LoadModule result,
 // the module's path, and the bouncing line of white text.
+#include <ostream>
 #include "program_test.h"
 
 using namespace progtest;
@@ -89,6 +90,8 @@ struct ResultCase {
     int code;
     const char* message;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << "LoadModule result " << c.code; }
 
 class FallbackMessage : public ::testing::TestWithParam<ResultCase> {};
 

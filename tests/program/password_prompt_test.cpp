@@ -1,5 +1,6 @@
 // The prompt a protected saver shows when woken, and the notice after a
 // wrong password.
+#include <ostream>
 #include "program_test.h"
 
 using namespace progtest;
@@ -281,6 +282,8 @@ TEST(Prompt, TheNoticeShowsTheHandAndAnEmptyCaption) {
 struct ScreenCase {
     int width, height;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class PromptPlace : public ::testing::TestWithParam<ScreenCase> {};
 

@@ -1,5 +1,6 @@
 // The spin arrow control, placed twice in a small dialog of the test's
 // own: a 16-pixel and a 15-pixel control.
+#include <ostream>
 #include "program_test.h"
 
 #include "platform/src/gdi/system_objects.h"
@@ -145,6 +146,8 @@ struct HalfCase {
     int id;
     int height;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const HalfCase& c, std::ostream* os) { *os << "control " << c.id << ", " << c.height << " px high"; }
 
 class Halves : public ::testing::TestWithParam<HalfCase> {};
 

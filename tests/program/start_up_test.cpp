@@ -1,5 +1,6 @@
 // The program's start: the command line chooses the mode, one saver at a
 // time, and each failure of start-up ends as it should.
+#include <ostream>
 #include "program_test.h"
 
 using namespace progtest;
@@ -16,6 +17,8 @@ struct ModeCase {
     const char* commandLine;
     bool saver;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << c.commandLine << '"'; }
 
 class CommandLine : public ::testing::TestWithParam<ModeCase> {};
 

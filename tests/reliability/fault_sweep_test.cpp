@@ -2,6 +2,7 @@
 // scripted run of each mode; every run ends as it should, nothing crashes,
 // and control.ini holds, key by key, either what it held or what a clean
 // run writes.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -98,6 +99,8 @@ struct Mode {
     int (*exitCode)(Fault fault, int use);   // the code a run with that failure ends with
     bool writes;
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const Mode& c, std::ostream* os) { *os << c.name; }
 
 int SaverExit(Fault, int) { return 0; }
 // The hook's procedure instance is the first made, the options dialog's the

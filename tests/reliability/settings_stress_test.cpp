@@ -1,6 +1,7 @@
 // The settings file under stress, through the program: the options dialog
 // reads and writes control.ini whatever it holds, and keeps every byte it
 // does not change.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -70,6 +71,8 @@ struct StressCase {
     bool checkedAtOpen;
     std::string (*expected)(const std::string& before);
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const StressCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kOurs = "[Screen Saver.Tessaly]\r\nPWProtected=0\r\nDemoPath=C:\\demo\r\n";
 
@@ -121,6 +124,7 @@ struct LockedCase {
     const char* name;
     bool folder;
 };
+void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadOnlySettings : public ::testing::TestWithParam<LockedCase> {};
 

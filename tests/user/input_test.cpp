@@ -1,5 +1,6 @@
 // Input: the cursor, mouse buttons and double-clicks, keys and system keys,
 // characters, activation by click and its refusal, disabled windows.
+#include <ostream>
 #include "probe.h"
 
 using namespace probe;
@@ -15,6 +16,7 @@ struct ClampCase {
     int x, y;
     int ex, ey;
 };
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorClamp : public ::testing::TestWithParam<ClampCase> {};
 
@@ -132,6 +134,7 @@ struct DoubleCase {
     uint32_t pauseMs;   // and this long after the first
     bool expectDouble;
 };
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
 
 class DoubleClick : public ::testing::TestWithParam<DoubleCase> {};
 
@@ -229,6 +232,7 @@ struct KeyCase {
     UINT expectUp;
     bool alt;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class Keys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -291,6 +295,8 @@ struct CharCase {
     UINT message;
     int ch;    // -1: none
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
 
 class Chars : public ::testing::TestWithParam<CharCase> {};
 
@@ -355,6 +361,7 @@ struct SystemKeyCase {
     WPARAM command;
     bool keyDownSeen;      // the focus sees the key go down
 };
+void PrintTo(const SystemKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class SystemKeys : public ::testing::TestWithParam<SystemKeyCase> {};
 

@@ -1,5 +1,6 @@
 // The message queue: what a retrieval finds and in which order, filters,
 // limits, the quit message, and the task handover seen from a test.
+#include <ostream>
 #include <algorithm>
 
 #include "probe.h"
@@ -180,6 +181,8 @@ struct WakeCase {
     void (*act)(HWND waiting, HWND relay);   // done outside the program's task while it waits
     UINT expect;                             // what the program's GetMessage then returns
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr UINT kRelay = WM_USER + 3;
 

@@ -1,5 +1,6 @@
 // Windows: the messages of creation and destruction, handles, the z-order,
 // and what hiding a window uncovers.
+#include <ostream>
 #include "probe.h"
 #include "platform/src/gdi/screen.h"
 #include "platform/src/user/layout.h"
@@ -250,6 +251,8 @@ struct FrameCase {
     DWORD exStyle;
     int left, top;      // the client area's inset in the window
 };
+// Its name in the test listing, instead of its bytes.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class Frame : public ::testing::TestWithParam<FrameCase> {};
 
