@@ -227,6 +227,7 @@ TEST_P(SaverHolds, ForgedEventsChangeNothing) {
     ASSERT_EQ(e2e::Xdotool({"type", "--delay", "50", "abc"}), 0);
     ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);
     EXPECT_EQ(run_.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run_.Stderr();
+    EXPECT_EQ(run_.Stderr().find("break the lock"), std::string::npos) << "no key of this keymap breaks the lock";
 }
 
 // Another program raises its override-redirect window above everything in a
@@ -284,6 +285,12 @@ TEST_P(SaverHolds, ModifiersReleasedElsewhereDoNotStick) {
         ours = e2e::WaitFor([&] { return client_->GrabKeyboard(); }, 100);
     }
     ASSERT_TRUE(ours) << "the grab was never broken";
+    // The saver said at start which keys break its lock, that one and the
+    // one that has the X server end its connection.
+    EXPECT_NE(run_.Stderr().find("Ctrl+Alt+KP_Divide (XF86Ungrab) break the lock"), std::string::npos)
+        << run_.Stderr();
+    EXPECT_NE(run_.Stderr().find("Ctrl+Alt+KP_Multiply (XF86ClearGrab) break the lock"), std::string::npos)
+        << run_.Stderr();
     ASSERT_EQ(e2e::Xdotool({"keyup", "Alt_L", "keyup", "Control_L"}), 0);   // to this client
     client_->UngrabKeyboard();
     ASSERT_TRUE(InputHeld()) << "the saver did not take the keyboard again";

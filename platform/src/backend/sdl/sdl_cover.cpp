@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sdl_backend.h"
+#include "x11/sdl_x11_keys.h"
 
 namespace plat::backend::sdl {
 namespace {
@@ -54,6 +55,7 @@ bool CoverableWindow::StartCover() {
         }
         cover_ = x11::MakeX11Cover(window_);
         if (cover_) cover_->PrepareMap();
+        x11::WarnOfGrabBreakingKeys(window_);
     }
     SDL_ShowWindow(window_);
     if (cover_) {

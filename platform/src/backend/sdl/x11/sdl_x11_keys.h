@@ -24,6 +24,12 @@ public:
     virtual unsigned ModifiersHeld() = 0;
 };
 
+// Says on stderr which keys of the current keymap break the saver's lock:
+// an XKB action that makes the X server drop every grab (XF86_Ungrab) or kill
+// the clients that hold one (XF86_ClearGrab).  No client can stop either.
+// Once a process; nothing when the window is not on X.
+void WarnOfGrabBreakingKeys(SDL_Window* window);
+
 // The keyboard of a window on X, with SDL_SYSWMEVENT turned on; nullptr when
 // the window is not on X or the build has no X of its own.
 std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window);
