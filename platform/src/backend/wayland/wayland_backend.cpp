@@ -71,6 +71,16 @@ int ButtonIndex(uint32_t button) {
     }
 }
 
+// The seat's devices let go: by the request for it where the seat's
+// version has one, else only on our side.
+void ReleaseDevice(wl_pointer* pointer, wl_keyboard* keyboard) {
+    const auto version = [](void* p) { return wl_proxy_get_version(static_cast<wl_proxy*>(p)); };
+    if (pointer && version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) wl_pointer_release(pointer);
+    else if (pointer) wl_pointer_destroy(pointer);
+    if (keyboard && version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) wl_keyboard_release(keyboard);
+    else if (keyboard) wl_keyboard_destroy(keyboard);
+}
+
 int MsSince(std::chrono::steady_clock::time_point start) {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
@@ -96,6 +106,7 @@ private:
     void DescribeOutput(Output& o);
     void CoverNewOutputs();
     void RemoveOutput(uint32_t name);
+    void ReleaseGlobals();
     // The seat and its devices.
     static void SeatCapabilities(void*, wl_seat*, uint32_t caps);
     void PointerEnter(uint32_t serial, wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy);
@@ -200,8 +211,38 @@ WaylandDisplay::~WaylandDisplay() {
     EndLoan();
     if (inhibitor_) zwlr_input_inhibitor_v1_destroy(inhibitor_);
     if (lock_) ext_session_lock_v1_destroy(lock_);
+    ReleaseGlobals();
     wl_display_flush(g_.display);
     wl_display_disconnect(g_.display);
+}
+
+// Every proxy the display holds goes before the connection does.
+void WaylandDisplay::ReleaseGlobals() {
+    while (!outputs_.empty()) RemoveOutput(outputs_.back()->name);
+    const auto forget = [](void* proxy) {
+        if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
+    };
+    ReleaseDevice(pointer_, keyboard_);
+    pointer_ = nullptr;
+    keyboard_ = nullptr;
+    if (seat_ && wl_proxy_get_version(reinterpret_cast<wl_proxy*>(seat_)) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat_);
+    else
+        forget(seat_);
+    if (g_.lockManager) ext_session_lock_manager_v1_destroy(g_.lockManager);
+    if (g_.layerShell && wl_proxy_get_version(reinterpret_cast<wl_proxy*>(g_.layerShell)) >=
+                             ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+        zwlr_layer_shell_v1_destroy(g_.layerShell);
+    else
+        forget(g_.layerShell);
+    forget(g_.inhibitManager);   // its interface has no destroy request
+    if (g_.wmBase) xdg_wm_base_destroy(g_.wmBase);
+    if (g_.viewporter) wp_viewporter_destroy(g_.viewporter);
+    if (g_.outputManager) zxdg_output_manager_v1_destroy(g_.outputManager);
+    forget(g_.compositor);
+    forget(g_.shm);
+    forget(registry_);
+    g_ = Globals{g_.display};
 }
 
 void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -366,7 +407,7 @@ void WaylandDisplay::SeatCapabilities(void* data, wl_seat* seat, uint32_t caps) 
         self->pointer_ = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(self->pointer_, &listener, self);
     } else if (!hasPointer && self->pointer_) {
-        wl_pointer_release(self->pointer_);
+        ReleaseDevice(self->pointer_, nullptr);
         self->pointer_ = nullptr;
         self->pointerOn_ = nullptr;
     }
@@ -395,7 +436,7 @@ void WaylandDisplay::SeatCapabilities(void* data, wl_seat* seat, uint32_t caps) 
         wl_keyboard_add_listener(self->keyboard_, &listener, self);
     } else if (!hasKeyboard && self->keyboard_) {
         self->keys_.Leave(self->pending_);
-        wl_keyboard_release(self->keyboard_);
+        ReleaseDevice(nullptr, self->keyboard_);
         self->keyboard_ = nullptr;
     }
 }
