@@ -3,7 +3,7 @@
 // prompt on another, with the characters each layout makes its own way (@
 // and # by AltGr or a key of their own, ä by a key, by a dead key, or by a
 // key xdotool maps for it, 1 shifted on French, y and z swapped on German).
-// A character the system's code page lacks is refused.  Judged from outside:
+// A character the system's code page lacks is refused with the X server's bell.  Judged from outside:
 // the scrambled password control.ini holds, and the exit status of the
 // protected saver.
 #include <ostream>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "x_client.h"
 #include "xserver.h"
 
 #if defined(TESSALY_HAVE_SDL) && defined(TESSALY_HAVE_X11)
@@ -43,6 +44,7 @@ struct LayoutCase {
     const char* promptOn;    // the layout it is typed on at the prompt
     Typing prompt;
     const char* ansi;        // the characters both make, in code page 1252
+    int refused = 0;         // characters the code page lacks, in each of the two fields set
 };
 // Its name in the test listing, instead of its bytes.
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -129,12 +131,15 @@ TEST_P(KeyboardLayouts, APasswordSetOnOneLayoutUnlocksWhenTypedOnAnother) {
     // "&Password Protected" opens "&Set Password...", by their mnemonics.
     ASSERT_EQ(e2e::Xdotool({"key", "--delay", "100", "alt+p", "alt+s"}), 0);
     ASSERT_TRUE(WaitDialogs(2)) << "no change-password dialog";
+    e2e::XClient bells(x_->display());
+    bells.ListenForBells();
     Type(c.set);
     ASSERT_EQ(e2e::Xdotool({"key", "Tab"}), 0);
     Type(c.set);
     ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);   // the password is written
     ASSERT_EQ(e2e::Xdotool({"key", "Return"}), 0);   // the options dialog's OK
     ASSERT_EQ(program_.Wait(kEndMs), 1) << "stderr: " << Stderr();
+    EXPECT_EQ(bells.Bells(), 2 * c.refused) << "a refused character rings the bell, and nothing else does";
     const std::string ini = Ini();
     ASSERT_NE(ini.find("Password=" + Scrambled(c.ansi) + "\r\n"), std::string::npos)
         << "the stored password is not every character typed: " << ini;
@@ -164,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a1b2@#\xE4"},
         LayoutCase{"UsThenFrench", "us", {{"yz@#1\xC3\xA4"}}, "fr", {{"yz@#1", "key dead_diaeresis a"}}, "yz@#1\xE4"},
         // A character code page 1252 lacks (Greek omega) is refused, not kept in some other form.
-        LayoutCase{"OutsideTheCodePageIsRefused", "us", {{"a\xCE\xA9" "b"}}, "de", {{"ab"}}, "ab"}),
+        LayoutCase{"OutsideTheCodePageIsRefused", "us", {{"a\xCE\xA9" "b"}}, "de", {{"ab"}}, "ab", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #ifdef TESSALY_HAVE_X11
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <unistd.h>
@@ -160,6 +161,21 @@ int XClient::Received(Window w) {
     XEvent e;
     while (XCheckWindowEvent(dpy_, w, kInputEvents, &e)) ++received_[w];
     return received_[w];
+}
+
+void XClient::ListenForBells() {
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(dpy_, &opcode, &xkbEvent_, &error, &major, &minor)) return;
+    XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(dpy_, False);
+}
+
+int XClient::Bells() {
+    XSync(dpy_, False);
+    XEvent e;
+    while (xkbEvent_ >= 0 && XCheckTypedEvent(dpy_, xkbEvent_, &e))
+        bells_ += reinterpret_cast<XkbEvent&>(e).any.xkb_type == XkbBellNotify;
+    return bells_;
 }
 
 bool XClient::GrabKeyboard() {

@@ -64,6 +64,10 @@ public:
     // lets it go.
     bool GrabKeyboard();
     void UngrabKeyboard();
+    // From now on this client hears the X server's bell (XKB's BellNotify);
+    // how many times it rang since.
+    void ListenForBells();
+    int Bells();
     // Someone else holds the grab: ours is refused.  A grab that succeeds is
     // let go at once.
     bool KeyboardHeld();
@@ -75,6 +79,8 @@ private:
     Display* dpy_ = nullptr;
     Window root_ = 0;
     std::map<Window, int> received_;
+    int xkbEvent_ = -1;   // the first event code of XKB, once listening
+    int bells_ = 0;
 };
 
 // A display number no X server answers on.

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "../internal/backend.h"
 #include "../kernel/resources.h"
+#include "../user/cursor.h"
 #include "../user/window_table.h"
 #include "dialog_internal.h"
 
@@ -189,5 +191,6 @@ INT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 void MessageBeep(UINT) {
-    // The headless screen has no speaker; the real display does not beep either.
+    // The host display's bell; the headless screen has none.
+    if (plat::Backend* host = plat::user::HostBackend()) host->Beep();
 }

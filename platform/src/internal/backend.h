@@ -62,6 +62,8 @@ public:
     virtual bool PollInput(std::vector<InputEvent>& out, int timeoutMs) = 0;
     virtual void WarpPointer(int x, int y) = 0;
     virtual void ShowPointer(bool shown) = 0;
+    // The system's beep (MessageBeep): the host's bell where it has one.
+    virtual void Beep() {}
     // The host asked for the run to end (a saver host's SIGTERM): the
     // session stops and ends the program and its modules.
     virtual bool Ended() const { return false; }

@@ -153,6 +153,8 @@ public:
         if (window_->window()) SDL_WarpMouseInWindow(window_->window(), at.ToHostX(x), at.ToHostY(y));
     }
 
+    void Beep() override { x11::RingX11Bell(x11_); }
+
     void ShowPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
     void Cover(bool cover) override {

@@ -22,6 +22,13 @@ bool X11InputWaiting(void* connection) {
     return !display || XEventsQueued(display, QueuedAfterFlush) > 0;
 }
 
+void RingX11Bell(void* connection) {
+    auto* display = static_cast<Display*>(connection);
+    if (!display) return;
+    XBell(display, 0);
+    XFlush(display);
+}
+
 }  // namespace plat::backend::x11
 
 #else
@@ -29,6 +36,7 @@ bool X11InputWaiting(void* connection) {
 namespace plat::backend::x11 {
 void* X11ConnectionOf(SDL_Window*) { return nullptr; }
 bool X11InputWaiting(void*) { return true; }
+void RingX11Bell(void*) {}
 }  // namespace plat::backend::x11
 
 #endif

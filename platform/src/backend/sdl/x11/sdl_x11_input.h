@@ -18,4 +18,8 @@ void* X11ConnectionOf(SDL_Window* window);
 // Requests waiting in Xlib's buffer are sent on the way, as SDL's pump would.
 bool X11InputWaiting(void* connection);
 
+// Rings the X server's bell (the keyboard's, at its own volume) on the
+// connection; nothing without one.
+void RingX11Bell(void* connection);
+
 }  // namespace plat::backend::x11
