@@ -95,24 +95,13 @@ struct Compositor {
 };
 void PrintTo(const Compositor& c, std::ostream* os) { *os << c.name; }
 
-// The saver has no Wayland display of its own yet: through SDL it is one
-// full-screen window on one output, which these cases see fail.  They run
-// only when asked (TESSALY_E2E_WAYLAND_SAVER=1) until it has one.
-bool SaverCasesOn() {
-    const char* on = std::getenv("TESSALY_E2E_WAYLAND_SAVER");
-    return on && std::string(on) == "1";
-}
-
 class OnWaylandDesktop : public ::testing::TestWithParam<Compositor> {
 protected:
     void SetUp() override { Begin(""); }
 
     // The session, with more of the compositor's config when given.
-    void Begin(const std::string& extraConfig, bool saverCase = true) {
+    void Begin(const std::string& extraConfig) {
         if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
-        if (saverCase && !SaverCasesOn())
-            GTEST_SKIP() << "the saver does not lock a Wayland session yet (no Wayland display of its own); "
-                            "TESSALY_E2E_WAYLAND_SAVER=1 runs the case all the same";
         unsetenv("DISPLAY");   // a Wayland desktop with no X server
         session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway, extraConfig);
         if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
@@ -281,7 +270,8 @@ TEST_P(OnWaylandDesktop, AKilledSaverLeavesTheSessionLockedAndTheNextOneTakesOve
 
     SaverRun next(*session_, "next");
     ASSERT_TRUE(next.Start({"/s"}));
-    EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << Seen("next");
+    EXPECT_TRUE(e2e::WaitFor([&] { return session_->SaverShown(); }, kStartMs))
+        << "the next saver did not take the lock over: " << Seen("next") << "; stderr: " << next.Stderr();
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(next.PromptsShown(1)) << "the next saver shows no prompt; stderr: " << next.Stderr();
     ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
@@ -306,7 +296,7 @@ TEST_P(OnWaylandDesktop, NeitherSignalsNorALostModuleUnlockTheSession) {
     std::vector<std::unique_ptr<SaverRun>> runs;
     auto startOne = [&] {
         runs.push_back(std::make_unique<SaverRun>(*session_, "run" + std::to_string(runs.size())));
-        return runs.back()->Start({"/s"}) && CoveredWithin(kStartMs);
+        return runs.back()->Start({"/s"}) && e2e::WaitFor([&] { return session_->SaverShown(); }, kStartMs);
     };
     ASSERT_TRUE(startOne()) << "not every output is covered: " << Seen("start") << "; stderr: " << runs.back()->Stderr();
     if (crash) {
@@ -338,6 +328,26 @@ TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {
     ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
     ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
     EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+}
+
+// An output that comes while the saver starts, before it has covered the
+// others: the screen grows under it.
+TEST_P(OnWaylandDesktop, AnOutputAddedWhileTheSaverStartsIsCovered) {
+    Protect();
+    for (int i = 0; i < 3; i++) {
+        SaverRun run(*session_, "saver" + std::to_string(i));
+        ASSERT_TRUE(run.Start({"/s"}));
+        Pause(20 * i);
+        const std::string added = session_->AddOutput();
+        ASSERT_FALSE(added.empty());
+        EXPECT_TRUE(e2e::WaitFor([&] { return session_->SaverShown(); }, kStartMs) && session_->StaysCovered(kHoldMs))
+            << "not every output is covered: " << Seen("start" + std::to_string(i)) << "; stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+        ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+        ASSERT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+        EXPECT_TRUE(Uncovered()) << "the session stayed locked: " << Seen("after" + std::to_string(i));
+    }
 }
 
 TEST_P(OnWaylandDesktop, UnprotectedSaverCoversEveryOutputAndEndsOnAKey) {
@@ -378,7 +388,7 @@ TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
 // attacks, is seen to hold, so what these tests flag is the saver's.
 class WaylandRig : public OnWaylandDesktop {
 protected:
-    void SetUp() override { Begin("", false); }
+    void SetUp() override { Begin(""); }
 };
 
 TEST_P(WaylandRig, TheCompositorsOwnLockerHolds) {

@@ -273,6 +273,17 @@ bool WaylandSession::StaysCovered(int ms) const {
     return true;
 }
 
+bool WaylandSession::SaverShown() const {
+    const auto shots = Shots();
+    if (shots.empty()) return false;
+    for (const auto& [name, shot] : shots) {
+        long black = 0;
+        for (uint32_t p : shot.pixels) black += p == 0;
+        if (shot.width == 0 || MagentaPixels(shot) > 0 || black < long(shot.pixels.size()) * 3 / 4) return false;
+    }
+    return true;
+}
+
 bool WaylandSession::Bare() const {
     const auto shots = Shots();
     if (shots.empty()) return false;

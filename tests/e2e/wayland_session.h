@@ -68,6 +68,10 @@ public:
     bool Covered() const;
     // Covered now, and at every look for another ms milliseconds.
     bool StaysCovered(int ms) const;
+    // The saver's own picture on every output: black for the most part (its
+    // line, its prompt or the sample module's tiles aside), not the
+    // compositor's colour for a session whose locker is gone (sway: red).
+    bool SaverShown() const;
     // Magenta all over every output: the desktop as it is with nothing on top.
     bool Bare() const;
     // Saves every output's picture as NAME-OUTPUT.png in the folder, and says
