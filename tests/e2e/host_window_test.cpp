@@ -212,6 +212,10 @@ TEST_F(HostWindow, ALostDisplayEndsTheRunAndItsModule) {
     ASSERT_TRUE(e2e::WaitFor([&] { return (module = Descendant(program_.pid, "ssquil.ssv")) != 0; }, kStartMs))
         << "the demo module did not start; stderr: " << Stderr();
 
+    // The window outlives the test's own connection, so that what the saver
+    // meets is the server's end, not first its window's (which ends the run
+    // as the host's SIGTERM does).
+    XSetCloseDownMode(display_, RetainPermanent);
     XCloseDisplay(display_);
     display_ = nullptr;
     x_.reset();
