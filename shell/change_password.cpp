@@ -29,6 +29,14 @@ static void ForgetTypedTexts(void)
         OldText[i] = NewText[i] = RetypeText[i] = EditText[i] = '\0';
 }
 
+// The edit's text is copied out only to see whether anything is typed;
+// it is a password in the clear, so none of it outlives the look.
+static void ForgetEditText(void)
+{
+    for (INT i = 0; i < PASSWORD_BUFFER; i++)
+        EditText[i] = '\0';
+}
+
 static void EnableNewFields(BOOL enable)
 {
     EnableWindow(NewEdit, enable);
@@ -69,14 +77,14 @@ static void OldPasswordEdited(HWND dlg)
 {
     GetDlgItemText(dlg, ID_OLD_EDIT, EditText, PASSWORD_BUFFER);
     EnableNewFields(EditText[0] != '\0');
-    EditText[0] = '\0';
+    ForgetEditText();
 }
 
 static void NewPasswordEdited(HWND dlg)
 {
     GetDlgItemText(dlg, ID_NEW_EDIT, EditText, PASSWORD_BUFFER);
     BOOL typed = EditText[0] != '\0';
-    EditText[0] = '\0';
+    ForgetEditText();
     if (StoredPassword[0]) {
         EnableWindow(OkButton, TRUE);
         return;

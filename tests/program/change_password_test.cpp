@@ -143,6 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       Scrambled(std::string(20, 'w'))}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What is typed into the old and new fields is a password in the clear:
+// the dialog looks at each edit's text as it changes, and none of it stays
+// in the program's buffers, whether the dialog goes on or is cancelled.
+TEST(ChangePassword, TypedPasswordsLeaveNothingOfThemselvesBehind) {
+    Session s(SaverImage(), Options("/c"));
+    WriteIni(s, IniWith("Oldsecret"));
+    OpenChangePassword(s);
+    s.Type("Oldsecret");
+    s.Key(VK_TAB);
+    s.Type("Newsecret");
+    EXPECT_FALSE(InStaticData("ldsecret"));
+    EXPECT_FALSE(InStaticData("ewsecret"));
+    s.Key(VK_ESCAPE);
+    EXPECT_FALSE(InStaticData("ewsecret"));
+}
+
 TEST(ChangePassword, CancelWritesNothingAndGivesTheFocusToOk) {
     Session s(SaverImage(), Options("/c"));
     WriteIni(s, IniWith("old"));

@@ -122,23 +122,6 @@ TEST_P(PromptCancel, KeepsTheSaverRunningWithoutTheNotice) {
 INSTANTIATE_TEST_SUITE_P(Table, PromptCancel, ::testing::Values(CancelCase{"Escape", true}, CancelCase{"Button", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The program's static data, where the prompt keeps what it reads from its
-// edit: the linker's bounds of this executable's .data and .bss.
-extern "C" char __data_start[];
-extern "C" char _end[];
-
-// Read byte by byte, between the variables too, where AddressSanitizer
-// keeps its guard zones.
-__attribute__((no_sanitize("address"))) bool InStaticData(const std::string& bytes) {
-    const size_t n = bytes.size();
-    for (const char* p = __data_start; p + n <= _end; ++p) {
-        size_t i = 0;
-        while (i < n && p[i] == bytes[i]) ++i;
-        if (i == n) return true;
-    }
-    return false;
-}
-
 // A password typed into the prompt is a secret: once it has been compared,
 // right or wrong, none of it stays in the program's buffers, not even in
 // its scrambled form (which is all that could be left after the check).

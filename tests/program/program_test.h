@@ -214,4 +214,22 @@ inline std::string MakeTempDir() {
     return mkdtemp(dir) ? std::string(dir) : std::string();
 }
 
+// The program's static data, where its dialogs keep what they read from
+// their edits: the linker's bounds of this executable's .data and .bss.
+extern "C" char __data_start[];
+extern "C" char _end[];
+
+// Whether these bytes stand anywhere in the program's static data, read
+// byte by byte, between the variables too, where AddressSanitizer keeps
+// its guard zones.
+__attribute__((no_sanitize("address"))) inline bool InStaticData(const std::string& bytes) {
+    const size_t n = bytes.size();
+    for (const char* p = __data_start; p + n <= _end; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] == bytes[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
 }  // namespace progtest
