@@ -8,8 +8,12 @@
 // tests right here; run whole, it lists the tests the flags select and runs
 // each in a forked child, which starts from the state the program had
 // before any test ran.  The output reads as one run of Google Test.
+//
+// Every run also gets folders of its own for what programs keep of their
+// user's (private_user_folders below), and never touches the user's own.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -31,6 +37,51 @@ struct Outcome {
     std::string output;     // what the child wrote to stdout and stderr
     std::string reason;     // for Failed: how the child ended
     long ms = 0;
+};
+
+// Folders of the run's own in place of the user's: HOME, XDG_RUNTIME_DIR
+// (the one-copy locks, a compositor's socket), the caches (fontconfig's,
+// the window manager's log) and the configuration and data folders.  Made
+// under TMPDIR before any test runs and removed when the run ends; the
+// programs the tests start inherit them.  A run that can't make them does
+// not start, rather than fall back to the user's own.
+class PrivateUserFolders {
+public:
+    bool Make(std::string& why) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tessaly-test-user-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            why = "can't make a folder under " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno) +
+                  " (check TMPDIR)";
+            return false;
+        }
+        base_ = pattern;
+        owner_ = getpid();
+        const struct {
+            const char* variable;
+            const char* folder;
+        } folders[] = {{"HOME", "home"},          {"XDG_RUNTIME_DIR", "runtime"}, {"XDG_CACHE_HOME", "cache"},
+                       {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},  {"XDG_STATE_HOME", "state"}};
+        for (const auto& f : folders) {
+            const std::string path = base_ + "/" + f.folder;
+            // The runtime folder must be the user's alone, as a login's is.
+            if (mkdir(path.c_str(), 0700) != 0) {
+                why = "can't make " + path + ": " + std::strerror(errno);
+                return false;
+            }
+            setenv(f.variable, path.c_str(), 1);
+        }
+        return true;
+    }
+    ~PrivateUserFolders() {
+        if (base_.empty() || getpid() != owner_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(base_, ec);
+    }
+
+private:
+    std::string base_;
+    pid_t owner_ = 0;
 };
 
 // A filter that names exactly one test, as ctest gives it.
@@ -207,6 +258,12 @@ int RunEachInItsOwnProcess(const std::vector<std::string>& names) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // A child of a whole run uses its parent's folders.
+    PrivateUserFolders folders;
+    if (std::string why; !std::getenv(kChildVariable) && !folders.Make(why)) {
+        std::fprintf(stderr, "No folders of the tests' own for HOME and XDG_RUNTIME_DIR: %s\n", why.c_str());
+        return 1;
+    }
     if (std::getenv(kChildVariable) || GTEST_FLAG_GET(list_tests) || NamesOneTest(GTEST_FLAG_GET(filter)))
         return RUN_ALL_TESTS();
     std::vector<std::string> names;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -13,9 +14,9 @@ struct FixtureRun {
     std::string output;    // stdout and stderr
 };
 
-FixtureRun RunFixture(const std::string& args) {
+FixtureRun RunFixture(const std::string& args, const std::string& env = "") {
     // Unset: the variable marks the child of a whole run, as this test may be.
-    const std::string command = "env -u TESSALY_TEST_CHILD '" TESSALY_TEST_FIXTURE "' " + args + " 2>&1";
+    const std::string command = "env -u TESSALY_TEST_CHILD " + env + "'" TESSALY_TEST_FIXTURE "' " + args + " 2>&1";
     FixtureRun run;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return run;
@@ -28,10 +29,17 @@ FixtureRun RunFixture(const std::string& args) {
 
 bool Has(const FixtureRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
 
+namespace fs = std::filesystem;
+
+fs::path MakeFolder(const char* pattern) {
+    std::string path = (fs::temp_directory_path() / pattern).string();
+    return mkdtemp(path.data()) ? fs::path(path) : fs::path();
+}
+
 TEST(TestMain, RunWholeEachTestStartsFresh) {
     const FixtureRun run = RunFixture("");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(Has(run, "4 tests ran, each in a process of its own")) << run.output;
+    EXPECT_TRUE(Has(run, "5 tests ran, each in a process of its own")) << run.output;
     EXPECT_TRUE(Has(run, "[       OK ] Table/FreshParam.Each/1 (")) << run.output;
     EXPECT_FALSE(Has(run, "DISABLED_")) << run.output;
 }
@@ -48,8 +56,42 @@ TEST(TestMain, FailuresAndCrashesFailTheRunAndTheRestStillRuns) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Has(run, "the fixture's own failure")) << run.output;
     EXPECT_TRUE(Has(run, "[  FAILED  ] DISABLED_Broken.Crashes (killed by signal 6")) << run.output;
-    EXPECT_TRUE(Has(run, "[  PASSED  ] 4 tests.")) << run.output;
+    EXPECT_TRUE(Has(run, "[  PASSED  ] 5 tests.")) << run.output;
     EXPECT_TRUE(Has(run, "[  FAILED  ] 2 tests, listed below:")) << run.output;
+}
+
+// The run's HOME, XDG_RUNTIME_DIR and caches are folders of its own: the
+// user's (here read-only and empty) stay untouched, run whole or one test
+// at a time, and the run's own are gone when it ends.
+TEST(TestMain, EveryRunHasUserFoldersOfItsOwn) {
+    const fs::path user = MakeFolder("tessaly-user-XXXXXX"), runs = MakeFolder("tessaly-runs-XXXXXX");
+    for (const char* sub : {"home", "runtime"}) {
+        fs::create_directory(user / sub);
+        fs::permissions(user / sub, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string env = "HOME='" + (user / "home").string() + "' XDG_RUNTIME_DIR='" + (user / "runtime").string() +
+                            "' XDG_CACHE_HOME='" + (user / "home/.cache").string() + "' TMPDIR='" + runs.string() + "' ";
+    for (const char* args : {"--gtest_filter=UserFolders.*", "--gtest_filter=UserFolders.*:FreshProcess.*"}) {
+        const FixtureRun run = RunFixture(args, env);
+        EXPECT_EQ(run.status, 0) << args << ": " << run.output;
+    }
+    for (const char* sub : {"home", "runtime"}) {
+        EXPECT_TRUE(fs::is_empty(user / sub)) << sub;
+        fs::permissions(user / sub, fs::perms::owner_all);
+    }
+    EXPECT_TRUE(fs::is_empty(runs)) << "the run's own folders are removed";
+    fs::remove_all(user);
+    fs::remove_all(runs);
+}
+
+// With no temporary folder to make them in, the run fails at once rather
+// than fall back to the user's folders.
+TEST(TestMain, ARunThatCantMakeItsUserFoldersDoesNotStart) {
+    const FixtureRun run = RunFixture("--gtest_filter=UserFolders.*", "TMPDIR=/nonexistent/tmp ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Has(run, "No folders of the tests' own for HOME and XDG_RUNTIME_DIR")) << run.output;
+    EXPECT_TRUE(Has(run, "TMPDIR")) << run.output;
+    EXPECT_FALSE(Has(run, "[ RUN      ]")) << run.output;
 }
 
 }  // namespace
