@@ -22,6 +22,8 @@
 #include "xserver.h"
 
 #ifdef TESSALY_HAVE_SDL
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 namespace {
 
@@ -133,16 +135,16 @@ protected:
 
     void StartService() {
         ASSERT_TRUE(e2e::Spawn(service_, {TESSALY_EXE, "--service"}, {}, (dir_ / "service.txt").string()));
-        ASSERT_TRUE(e2e::WaitFor([&] { return !Status().empty(); }, 5000)) << Stderr();
+        ASSERT_TRUE(e2e::WaitFor([&] { return !ServiceStatus().empty(); }, 5000)) << Stderr();
     }
     std::string Stderr() const { return e2e::ReadFile((dir_ / "service.txt").string()); }
 
-    std::string Status() const {
+    std::string ServiceStatus() const {
         std::string out;
         return e2e::Run({TESSALY_EXE, "--service", "--status"}, &out) == 0 ? out : "";
     }
     pid_t SaverPid() const {
-        const std::string s = Status();
+        const std::string s = ServiceStatus();
         const size_t at = s.find("saver: running, pid ");
         return at == std::string::npos ? 0 : pid_t(std::atol(s.c_str() + at + 20));
     }
@@ -190,34 +192,50 @@ TEST_F(ServiceOnX, IdleStartsTheSaverAndInputPostponesIt) {
     for (int i = 0; i < 3; ++i) {
         Sleep(1000);
         ASSERT_EQ(e2e::Xdotool({"mousemove", std::to_string(100 + 10 * i), "100"}), 0);
-        ASSERT_EQ(SaverPid(), 0) << "started though the mouse moved a second ago\n" << Status();
+        ASSERT_EQ(SaverPid(), 0) << "started though the mouse moved a second ago\n" << ServiceStatus();
     }
     for (int i = 0; i < 3; ++i) {
         Sleep(1000);
         ASSERT_EQ(e2e::Run({"xset", "s", "reset"}), 0);
-        ASSERT_EQ(SaverPid(), 0) << "started though `xset s reset` came a second ago\n" << Status();
+        ASSERT_EQ(SaverPid(), 0) << "started though `xset s reset` came a second ago\n" << ServiceStatus();
     }
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
-    EXPECT_NE(Status().find("saver: running"), std::string::npos);
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
+    EXPECT_NE(ServiceStatus().find("saver: running"), std::string::npos);
 }
 
 // `xset s off` keeps it off; the server's saver turned back on lets it come.
 TEST_F(ServiceOnX, XsetOffKeepsItOff) {
     StartService();
     ASSERT_EQ(e2e::Run({"xset", "s", "off"}), 0);
-    EXPECT_TRUE(StaysUncovered(kQuietMs)) << Status();
-    EXPECT_NE(Status().find("the desktop keeps the saver off"), std::string::npos) << Status();
+    EXPECT_TRUE(StaysUncovered(kQuietMs)) << ServiceStatus();
+    EXPECT_NE(ServiceStatus().find("the desktop keeps the saver off"), std::string::npos) << ServiceStatus();
     ASSERT_EQ(e2e::Run({"xset", "s", "600"}), 0);
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
+}
+
+// A player that suspends the server's saver (XScreenSaverSuspend) keeps it
+// off where the server's own timeout is no longer than the delay; the
+// suspension ends when the player leaves.
+TEST_F(ServiceOnX, APlayerThatSuspendsTheServersSaverKeepsItOff) {
+    StartService();
+    ASSERT_EQ(e2e::Run({"xset", "s", "1"}), 0);
+    Display* player = XOpenDisplay(x_->display().c_str());
+    ASSERT_NE(player, nullptr);
+    XScreenSaverSuspend(player, True);
+    XSync(player, False);
+    // The server's own blanking is off as well, so the screen shows it too.
+    EXPECT_TRUE(StaysUncovered(kQuietMs)) << ServiceStatus();
+    XCloseDisplay(player);
+    EXPECT_TRUE(e2e::WaitFor([&] { return SaverPid() > 0; }, kStartMs)) << ServiceStatus() << Stderr();
 }
 
 // The saver ends on input, and the next idle period starts it again; one
 // killed outright is started again at the next idle period too.
 TEST_F(ServiceOnX, TheNextIdlePeriodStartsItAgain) {
     StartService();
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     EndSaverByInput();
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not started again after the saver ended\n" << Status() << Stderr();
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not started again after the saver ended\n" << ServiceStatus() << Stderr();
 
     const pid_t first = SaverPid();
     ASSERT_GT(first, 0);
@@ -225,8 +243,8 @@ TEST_F(ServiceOnX, TheNextIdlePeriodStartsItAgain) {
     // The killed saver left no input behind: the service waits a whole
     // delay from its end, not at once.
     ASSERT_TRUE(e2e::WaitFor([&] { return SaverPid() != first; }, 5000));
-    EXPECT_EQ(SaverPid(), 0) << "started again at once, not after the next idle period\n" << Status();
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_EQ(SaverPid(), 0) << "started again at once, not after the next idle period\n" << ServiceStatus();
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     EXPECT_NE(SaverPid(), first);
     EXPECT_EQ(CountLines(Stderr(), "signal 9"), 1) << Stderr();
     EXPECT_EQ(service_.Wait(0), -1) << "the service ended with its saver";
@@ -241,7 +259,7 @@ TEST_F(ServiceOnX, InhibitorsKeepItOffWhileTheirCallersAreThere) {
     const uint32_t cookie = player.Inhibit("Video player", "Playing a film");
     ASSERT_NE(cookie, 0u) << Stderr();
     EXPECT_TRUE(StaysUncovered(kQuietMs));
-    const std::string status = Status();
+    const std::string status = ServiceStatus();
     EXPECT_NE(status.find("inhibitors: 1"), std::string::npos) << status;
     EXPECT_NE(status.find("\"Video player\" because \"Playing a film\""), std::string::npos) << status;
     std::string active;
@@ -252,7 +270,7 @@ TEST_F(ServiceOnX, InhibitorsKeepItOffWhileTheirCallersAreThere) {
     EXPECT_EQ(other.UnInhibit(cookie), "org.freedesktop.DBus.Error.AccessDenied");
     EXPECT_TRUE(StaysUncovered(kQuietMs)) << "another client ended the player's inhibitor";
     EXPECT_EQ(player.UnInhibit(cookie), "");
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     ASSERT_EQ(Gdbus({"org.freedesktop.ScreenSaver.GetActive"}, &active), 0);
     EXPECT_EQ(active, "(true,)\n");
 
@@ -261,8 +279,8 @@ TEST_F(ServiceOnX, InhibitorsKeepItOffWhileTheirCallersAreThere) {
     ASSERT_NE(crashing.Inhibit("Browser", "A call"), 0u);
     EXPECT_TRUE(StaysUncovered(kQuietMs));
     crashing.Close();   // gone from the bus without UnInhibit
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
-    EXPECT_NE(Status().find("inhibitors: 0"), std::string::npos) << Status();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
+    EXPECT_NE(ServiceStatus().find("inhibitors: 0"), std::string::npos) << ServiceStatus();
 }
 
 // SetActive true starts the saver at once, long before the delay.
@@ -272,7 +290,7 @@ TEST_F(ServiceOnX, SetActiveStartsItNow) {
     std::string out;
     ASSERT_EQ(Gdbus({"org.freedesktop.ScreenSaver.SetActive", "true"}, &out), 0) << out;
     EXPECT_EQ(out, "(true,)\n");
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     // The old desktop's own path answers as well.
     ASSERT_EQ(e2e::Run({"gdbus", "call", "--session", "--dest", "org.freedesktop.ScreenSaver", "--object-path",
                         "/ScreenSaver", "--method", "org.freedesktop.ScreenSaver.GetActive"},
@@ -291,7 +309,7 @@ TEST_F(ServiceOnX, ANameTakenIsSaidAndTheServiceGoesOn) {
     BusClient desktop;
     ASSERT_TRUE(desktop.ok() && desktop.TakeName());
     StartService();
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     EXPECT_EQ(CountLines(Stderr(), "org.freedesktop.ScreenSaver belongs to another program"), 1) << Stderr();
 }
 
@@ -317,7 +335,7 @@ TEST_F(ServiceOnX, TwoServicesOneRuns) {
     std::string out;
     EXPECT_EQ(e2e::Run({"sh", "-c", std::string(TESSALY_EXE) + " --service 2>&1"}, &out), 0);
     EXPECT_NE(out.find("already runs"), std::string::npos) << out;
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus();
     if (const pid_t saver = SaverPid(); saver > 0) kill(saver, SIGKILL);
 }
 
@@ -326,10 +344,10 @@ TEST_F(ServiceOnX, TwoServicesOneRuns) {
 TEST_F(ServiceOnX, ScreenSaveActiveIsFollowedWhenTheFileChanges) {
     WinIni("[windows]\r\nScreenSaveActive=0\r\nScreenSaveTimeOut=2\r\n");
     StartService();
-    EXPECT_TRUE(StaysUncovered(kQuietMs)) << Status();
-    EXPECT_NE(Status().find("active: no"), std::string::npos) << Status();
+    EXPECT_TRUE(StaysUncovered(kQuietMs)) << ServiceStatus();
+    EXPECT_NE(ServiceStatus().find("active: no"), std::string::npos) << ServiceStatus();
     WinIni("[windows]\r\nScreenSaveActive=1\r\nScreenSaveTimeOut=2\r\n");
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
 }
 
 // A bad delay gives the default, said once however often the file is read
@@ -338,16 +356,16 @@ TEST_F(ServiceOnX, ABadTimeOutGivesTheDefaultAndOneLine) {
     const std::string text = "[windows]\r\nScreenSaveTimeOut=ten\r\n; the user's own comment\r\n";
     WinIni(text);
     StartService();
-    EXPECT_NE(Status().find("delay: 600 s"), std::string::npos) << Status();
+    EXPECT_NE(ServiceStatus().find("delay: 600 s"), std::string::npos) << ServiceStatus();
     for (int i = 0; i < 3; ++i) {
         WinIni(text);
         Sleep(200);
     }
-    EXPECT_NE(Status().find("delay: 600 s"), std::string::npos) << Status();
+    EXPECT_NE(ServiceStatus().find("delay: 600 s"), std::string::npos) << ServiceStatus();
     EXPECT_EQ(CountLines(Stderr(), "ScreenSaveTimeOut"), 1) << Stderr();
     EXPECT_EQ(e2e::ReadFile((dir_ / "windows" / "win.ini").string()), text);
     WinIni("[windows]\r\nScreenSaveTimeOut=2\r\n");
-    EXPECT_TRUE(CoveredWithin(kStartMs)) << Status() << Stderr();
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
 }
 
 // A saver that can't open its display ends at once with status 3: said,

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../kernel/environment.h"
@@ -79,7 +80,7 @@ public:
     uint32_t ActiveSeconds() const override {
         return saver_.Running() ? uint32_t((NowMs() - saver_.StartedAtMs()) / 1000) : 0;
     }
-    uint32_t IdleSeconds() override { return uint32_t(IdleMs(NowMs()) / 1000); }
+    uint32_t IdleSeconds() override { return uint32_t(CountedIdleMs(NowMs()).value_or(0) / 1000); }
     bool StartSaverNow() override { return StartSaver(NowMs()); }
     void SimulateActivity() override {
         countFromMs_ = NowMs();
@@ -92,7 +93,7 @@ public:
 
 private:
     int64_t DelayMs() const { return int64_t(settings_.delaySeconds) * 1000; }
-    int64_t IdleMs(int64_t now);
+    std::optional<int64_t> CountedIdleMs(int64_t now);
     void Evaluate(int64_t now);
     bool StartSaver(int64_t now);
     void SaverEnded(int64_t now);
@@ -116,13 +117,13 @@ private:
 
 // How long the desktop has been idle as the service counts it: the
 // display's idle time, but no more than since the last saver ended (the
-// next idle period starts there).
-int64_t Service::IdleMs(int64_t now) {
+// next idle period starts there).  None while an event-driven source has not
+// yet said that the delay has passed.
+std::optional<int64_t> Service::CountedIdleMs(int64_t now) {
     const IdleReading reading = idle_->Read();
     off_ = reading.off;
-    const int64_t sinceCount = now - countFromMs_;
-    if (!reading.idleMs) return 0;
-    return std::max<int64_t>(0, std::min(*reading.idleMs, sinceCount));
+    if (!reading.idleMs) return std::nullopt;
+    return std::max<int64_t>(0, std::min(*reading.idleMs, now - countFromMs_));
 }
 
 void Service::Evaluate(int64_t now) {
@@ -130,20 +131,18 @@ void Service::Evaluate(int64_t now) {
     // Nothing to count while the saver runs, it is turned off, or a player
     // holds it off: its end, the file or the bus wakes the loop.
     if (saver_.Running() || !settings_.active || bus_.Inhibited()) return;
-    const IdleReading reading = idle_->Read();
-    off_ = reading.off;
+    const std::optional<int64_t> idle = CountedIdleMs(now);
     const int64_t delay = DelayMs();
     if (off_) {
         wakeAtMs_ = now + std::min(delay, kOffRecheckMs);
         return;
     }
-    if (!reading.idleMs) return;    // the source's own event says when the delay has passed
-    const int64_t idle = std::max<int64_t>(0, std::min(*reading.idleMs, now - countFromMs_));
-    if (idle >= delay) {
+    if (!idle) return;    // the source's own event says when the delay has passed
+    if (*idle >= delay) {
         StartSaver(now);
         return;
     }
-    wakeAtMs_ = now + (delay - idle);
+    wakeAtMs_ = now + (delay - *idle);
 }
 
 bool Service::StartSaver(int64_t now) {
@@ -164,7 +163,7 @@ void Service::SaverEnded(int64_t now) {
 }
 
 std::string Service::Status(int64_t now) {
-    const int64_t idle = IdleMs(now);
+    const int64_t idle = CountedIdleMs(now).value_or(0);
     std::string s;
     s += "service: pid " + std::to_string(getpid()) + "\n";
     s += "idle source: " + std::string(idle_->Name()) + "\n";

@@ -1,0 +1,159 @@
+// bench_service - what `tessaly --service` costs while it waits: over 60 s
+// (TESSALY_BENCH_SECONDS to change it), the CPU time of every thread of the
+// service's process and the times it was put on a CPU (each a wake-up),
+// from /proc/PID/task/*/schedstat, and its memory (VmRSS, VmHWM).  Each
+// case runs a service of its own on a private Xvfb and a private session
+// bus, its settings in a win.ini of its own:
+//   asleep        nobody at the desktop, a delay of 600 s
+//   in_use        the mouse moved (XTest) every second, a delay of 60 s: the
+//                 service looks once the delay could have passed, no more
+//   in_use_600    the same with a delay of 600 s
+//   saver_runs    the saver it started running (a delay of 1 s)
+// The counting starts 2 s after the service, once it has settled.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+namespace {
+
+constexpr int kSettleMs = 2000;
+constexpr int kDefaultSeconds = 60;
+
+int Seconds() {
+    const char* s = std::getenv("TESSALY_BENCH_SECONDS");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : kDefaultSeconds;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private X server; its display number, or -1.
+int StartXvfb(pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *pid = fork();
+    if (*pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char text[16] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    int number = -1;
+    if (poll(&p, 1, 10000) > 0 && read(fds[0], text, sizeof text - 1) > 0) number = std::atoi(text);
+    close(fds[0]);
+    return number;
+}
+
+long StatusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+    return -1;
+}
+
+void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
+    const int seconds = Seconds();
+    for (auto _ : state) {
+        bench::TempDir dir;
+        const std::string runtime = dir.path() + "/run", windows = dir.path() + "/windows";
+        mkdir(runtime.c_str(), 0700);
+        mkdir(windows.c_str(), 0700);
+        mkdir((dir.path() + "/c").c_str(), 0700);
+        bench::WriteFile(windows + "/win.ini", "[windows]\r\nScreenSaveTimeOut=" + std::to_string(delaySeconds) + "\r\n");
+        pid_t xvfb = -1;
+        const int number = StartXvfb(&xvfb);
+        if (number < 0) {
+            Stop(xvfb);
+            return state.SkipWithError("no Xvfb");
+        }
+        const std::string display = ":" + std::to_string(number);
+        const std::string busPath = dir.path() + "/bus";
+        const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + busPath}, {});
+        for (int i = 0; i < 100 && access(busPath.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<std::string> env{"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + runtime,
+                                           "HOME=" + dir.path(), "TESSALY_WINDIR=" + windows,
+                                           "TESSALY_ROOT=" + dir.path() + "/c",
+                                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + busPath};
+        const pid_t service = Spawn({TESSALY_EXE, "--service"}, env);
+        Display* dpy = XOpenDisplay(display.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+
+        bench::SchedTotals before, after;
+        bench::ProcessSchedStat(service, &before);
+        const auto start = std::chrono::steady_clock::now();
+        for (int s = 0; s < seconds; ++s) {
+            if (input && dpy) {
+                XTestFakeMotionEvent(dpy, -1, 100 + (s % 2) * 50, 100, CurrentTime);
+                XFlush(dpy);
+            }
+            std::this_thread::sleep_until(start + std::chrono::seconds(s + 1));
+        }
+        const bool alive = bench::ProcessSchedStat(service, &after);
+        const long rss = StatusKb(service, "VmRSS:"), hwm = StatusKb(service, "VmHWM:");
+
+        if (dpy) XCloseDisplay(dpy);
+        Stop(service);
+        Stop(bus);
+        Stop(xvfb);   // a saver the service started goes with its display
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {}
+        if (!alive) return state.SkipWithError("the service ended");
+        state.counters["seconds"] = seconds;
+        state.counters["cpu_ms"] = double(after.cpuNanos - before.cpuNanos) / 1e6;
+        state.counters["wakeups"] = double(after.runs - before.runs);
+        state.counters["wakeups_per_min"] = double(after.runs - before.runs) * 60.0 / seconds;
+        state.counters["rss_mb"] = double(rss) / 1024.0;
+        state.counters["hwm_mb"] = double(hwm) / 1024.0;
+    }
+}
+
+BENCHMARK_CAPTURE(BM_ServiceWaits, asleep, 600, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ServiceWaits, in_use, 60, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ServiceWaits, in_use_600, 600, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+// A delay of 1 s: the saver is up before the counting starts.
+BENCHMARK_CAPTURE(BM_ServiceWaits, saver_runs, 1, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
