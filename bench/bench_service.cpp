@@ -1,7 +1,8 @@
 // bench_service - what `tessaly --service` costs while it waits: over 60 s
 // (TESSALY_BENCH_SECONDS to change it), the CPU time of every thread of the
-// service's process and the times it was put on a CPU (each a wake-up),
-// from /proc/PID/task/*/schedstat, and its memory (VmRSS, VmHWM).  Each
+// service's process and the times it was put on a CPU (its wake-ups, and
+// its waits for the X server's replies), from /proc/PID/task/*/schedstat,
+// and its memory (VmRSS, VmHWM, PSS).  Each
 // case runs a service of its own on a private Xvfb and a private session
 // bus, its settings in a win.ini of its own:
 //   asleep        nobody at the desktop, a delay of 600 s
@@ -85,8 +86,9 @@ int StartXvfb(pid_t* pid) {
     return number;
 }
 
-long StatusKb(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A "Key:   N kB" line of a file of /proc/PID.
+long ProcKb(pid_t pid, const char* file, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
     return -1;
@@ -131,7 +133,11 @@ void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
             std::this_thread::sleep_until(start + std::chrono::seconds(s + 1));
         }
         const bool alive = bench::ProcessSchedStat(service, &after);
-        const long rss = StatusKb(service, "VmRSS:"), hwm = StatusKb(service, "VmHWM:");
+        const long rss = ProcKb(service, "status", "VmRSS:"), hwm = ProcKb(service, "status", "VmHWM:");
+        // Most of the resident pages are the shared libraries' (SDL's among
+        // them, for the saver the same executable is): the service's own
+        // share of them all is its PSS.
+        const long pss = ProcKb(service, "smaps_rollup", "Pss:");
 
         if (dpy) XCloseDisplay(dpy);
         Stop(service);
@@ -141,9 +147,12 @@ void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
         if (!alive) return state.SkipWithError("the service ended");
         state.counters["seconds"] = seconds;
         state.counters["cpu_ms"] = double(after.cpuNanos - before.cpuNanos) / 1e6;
-        state.counters["wakeups"] = double(after.runs - before.runs);
-        state.counters["wakeups_per_min"] = double(after.runs - before.runs) * 60.0 / seconds;
+        // Times put on a CPU: a wake-up of the loop that asks the X server
+        // once is two (the wake, and the reply it waits for).
+        state.counters["runs"] = double(after.runs - before.runs);
+        state.counters["runs_per_min"] = double(after.runs - before.runs) * 60.0 / seconds;
         state.counters["rss_mb"] = double(rss) / 1024.0;
+        state.counters["pss_mb"] = double(pss) / 1024.0;
         state.counters["hwm_mb"] = double(hwm) / 1024.0;
     }
 }

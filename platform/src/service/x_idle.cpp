@@ -60,12 +60,15 @@ public:
         if (!XScreenSaverQueryInfo(dpy_, DefaultRootWindow(dpy_), info_)) return reading;
         reading.idleMs = int64_t(info_->idle);
         if (info_->state == ScreenSaverDisabled) reading.off = true;   // xset s off
-        int timeout = 0, interval = 0, blanking = 0, exposures = 0;
-        XGetScreenSaver(dpy_, &timeout, &interval, &blanking, &exposures);
-        // Suspension shows only as the server's timer passing with its saver
-        // still off; it is seen where that timer is no longer than ours.
-        if (info_->state == ScreenSaverOff && timeout > 0 && *reading.idleMs >= timeout * int64_t(1000) + kSuspendedMarginMs)
-            reading.off = true;
+        // Suspension shows only as the server's timer having passed (nothing
+        // left till it) with its saver still off; it is seen where that timer
+        // is no longer than ours.  The timer is asked for only then, to tell
+        // a suspension from the moment the server's saver is just coming on.
+        if (info_->state == ScreenSaverOff && info_->til_or_since == 0) {
+            int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+            XGetScreenSaver(dpy_, &timeout, &interval, &blanking, &exposures);
+            if (timeout > 0 && *reading.idleMs >= timeout * int64_t(1000) + kSuspendedMarginMs) reading.off = true;
+        }
         return reading;
     }
 
