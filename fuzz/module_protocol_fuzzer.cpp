@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto again = ParseHello(EncodeHello(*h));
         Check(again && again->hwnd == h->hwnd && again->clockOrigin == h->clockOrigin &&
                   again->commandLine == h->commandLine &&
-                  again->windowsDir == h->windowsDir && again->root == h->root,
+                  again->root == h->root,
               "Hello round trip");
     }
     if (auto w = ParseWake(m)) {

@@ -30,6 +30,10 @@ std::string& WindowsDir() {
     static std::string dir;
     return dir;
 }
+bool& NoWindowsDir() {
+    static bool none = false;
+    return none;
+}
 std::string& RootDir() {
     static std::string dir;
     return dir;
@@ -59,10 +63,18 @@ std::string CanonicalFolder(const std::string& path) {
 
 }  // namespace
 
-void SetWindowsDirectory(const std::string& path) { WindowsDir() = path; }
+void SetWindowsDirectory(const std::string& path) {
+    WindowsDir() = path;
+    NoWindowsDir() = false;
+}
+
+void ClearWindowsDirectory() {
+    WindowsDir().clear();
+    NoWindowsDir() = true;
+}
 
 const std::string& WindowsDirectory() {
-    if (WindowsDir().empty()) WindowsDir() = DefaultWindowsDirectory();
+    if (WindowsDir().empty() && !NoWindowsDir()) WindowsDir() = DefaultWindowsDirectory();
     return WindowsDir();
 }
 

@@ -12,6 +12,10 @@ namespace plat::kernel {
 // The Windows directory: control.ini, control.hlp.  The Session sets it
 // before the program starts (from TESSALY_WINDIR or a test's folder).
 void SetWindowsDirectory(const std::string& path);
+// A process with no Windows directory at all (a demo module's): every
+// settings file reads empty and no write succeeds.  WindowsDirectory() is
+// then "", until one is set again.
+void ClearWindowsDirectory();
 const std::string& WindowsDirectory();
 // The host folder that drive C: stands for (TESSALY_ROOT).
 void SetRootDirectory(const std::string& path);

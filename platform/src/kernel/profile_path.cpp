@@ -15,6 +15,7 @@ std::string ProfilePath(const char* fileName) {
     if (name.empty() || name == "." || name == "..") return "";
     if (name.find_first_of("/\\:") != std::string_view::npos) return "";
     const std::string& folder = WindowsDirectory();
+    if (folder.empty()) return "";
     const std::string found = FindEntryNoCase(folder, std::string(name));
     return folder + "/" + (found.empty() ? std::string(name) : found);
 }

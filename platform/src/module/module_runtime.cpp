@@ -81,7 +81,8 @@ int RunModuleProcess(const ModuleImage& image) {
 
     const module::Hello& hello = client.hello();
     kernel::ResetSystem();
-    kernel::SetWindowsDirectory(hello.windowsDir);
+    // A module has no settings of its own and may not reach the saver's.
+    kernel::ClearWindowsDirectory();
     kernel::SetRootDirectory(hello.root);
     // The saver's clock, virtual or real, reading what the saver's reads:
     // the real one from the same zero, the virtual one moved along at

@@ -18,7 +18,6 @@ UINT Start(const std::string& hostPath, LPCSTR cmdLine, UINT show) {
     start.now = user::clock::Now();
     start.realClock = user::clock::IsReal();
     start.clockOrigin = user::clock::RealOrigin();
-    start.windowsDir = kernel::WindowsDirectory();
     start.root = kernel::RootDirectory();
     return StartModule(start);
 }

@@ -20,6 +20,7 @@
 
 #include "../kernel/reset.h"
 #include "../user/task.h"
+#include "confinement.h"
 #include "module_file.h"
 #include "module_host.h"
 #include "process_tree.h"
@@ -79,20 +80,31 @@ uint16_t WindowOfCommandLine(const std::string& commandLine) {
     return uint16_t(v);
 }
 
-// The environment of a module: ours, less the saver's own TESSALY_*
-// settings (a module draws through its channel, never on a display or
-// script of its own), plus the channel's descriptor.
+// What of our environment a module gets: the sanitizers' options of a
+// build under them, so that its reports are made as the saver's.  Nothing
+// else: a module draws through its channel, and has no business with the
+// user's display, session bus, runtime folder or home.
+constexpr const char* kPassedVariables[] = {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="};
+
 std::vector<std::string> ModuleEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; e++)
-        if (strncmp(*e, "TESSALY_", 8) != 0) env.emplace_back(*e);
+        for (const char* passed : kPassedVariables)
+            if (strncmp(*e, passed, strlen(passed)) == 0) env.emplace_back(*e);
     env.push_back(std::string(module::kChannelVariable) + "=" + std::to_string(module::kChannelFd));
     return env;
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(int channelFd, int reportFd, pid_t parent, bool ownNamespace, const char* path,
-                           char* const* argv, char* const* envp) {
+[[noreturn]] void Fail(int reportFd) {
+    int e = errno;
+    (void)!write(reportFd, &e, sizeof e);
+    _exit(127);
+}
+
+[[noreturn]] void RunChild(int channelFd, int reportFd, pid_t parent, bool ownNamespace,
+                           const module::Confinement& confinement, const char* path, char* const* argv,
+                           char* const* envp) {
     setpgid(0, 0);
     // The module never outlives the saver, however the saver ends; as the
     // first process of its namespace, nothing it starts outlives it.
@@ -107,10 +119,12 @@ std::vector<std::string> ModuleEnvironment() {
     if (channelFd == module::kChannelFd) {
         fcntl(channelFd, F_SETFD, 0);
     } else if (dup2(channelFd, module::kChannelFd) < 0) {
-        int e = errno;
-        (void)!write(reportFd, &e, sizeof e);
-        _exit(127);
+        Fail(reportFd);
     }
+    // Nothing to read from the terminal the saver may have been started from.
+    int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) Fail(reportFd);
+    if (nothing != STDIN_FILENO) close(nothing);
     // Nothing else of the saver's reaches the module; the report pipe closes
     // at the exec as well.
     if (syscall(SYS_close_range, unsigned(module::kChannelFd + 1), ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
@@ -123,10 +137,10 @@ std::vector<std::string> ModuleEnvironment() {
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &dfl, nullptr);
+    // Last, as the exec needs the files it closes nothing of.
+    if (!module::Confine(confinement, ownNamespace)) Fail(reportFd);
     execve(path, argv, envp);
-    int e = errno;
-    (void)!write(reportFd, &e, sizeof e);
-    _exit(127);
+    Fail(reportFd);
 }
 
 bool g_namespacesAllowed = true;
@@ -137,21 +151,34 @@ bool g_namespacesAllowed = true;
 // ends when the saver does (its parent-death signal), even by SIGKILL.  As
 // root a PID namespace is had directly; otherwise with a user namespace
 // of its own, which maps no user and so gives the module nothing beyond
-// what it had.  Where neither can be had (namespaces restricted), a plain
-// fork.
-pid_t ForkModule(bool* ownNamespace) {
-    static const unsigned long kTries[] = {CLONE_NEWPID, CLONE_NEWPID | CLONE_NEWUSER};
+// what it had.  With it a network namespace of its own, which has no
+// interface and reaches none of the host's abstract sockets (an X
+// server's, the session bus's).  Where none can be had (namespaces
+// restricted), a plain fork.
+pid_t ForkModule(bool* ownNamespace, bool* ownNetwork) {
+    struct Try {
+        unsigned long flags;
+        bool network;
+    };
+    static const Try kTries[] = {
+        {CLONE_NEWPID | CLONE_NEWNET, true},
+        {CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUSER, true},
+        {CLONE_NEWPID, false},
+        {CLONE_NEWPID | CLONE_NEWUSER, false},
+    };
     if (g_namespacesAllowed) {
-        for (unsigned long flags : kTries) {
-            long pid = syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+        for (const Try& t : kTries) {
+            long pid = syscall(SYS_clone, t.flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
             if (pid >= 0) {
                 *ownNamespace = true;
+                *ownNetwork = t.network;
                 return pid_t(pid);
             }
             if (errno != EPERM && errno != EINVAL && errno != EUSERS && errno != ENOSPC) return -1;
         }
     }
     *ownNamespace = false;
+    *ownNetwork = false;
     return fork();
 }
 
@@ -224,15 +251,17 @@ HINSTANCE StartModule(const ModuleStart& start) {
         close(pair[1]);
         return kOutOfMemory;
     }
+    module::Confinement confinement;
+    module::PrepareConfinement(path, confinement);
     CatchEndSignals();
     TieTreesToTheirStarter();
     pid_t parent = getpid();
-    bool ownNamespace = false;
-    pid_t pid = ForkModule(&ownNamespace);
+    bool ownNamespace = false, ownNetwork = false;
+    pid_t pid = ForkModule(&ownNamespace, &ownNetwork);
     if (pid == 0) {
         close(pair[0]);
         close(report[0]);
-        RunChild(pair[1], report[1], parent, ownNamespace, path.c_str(), argv, envp.data());
+        RunChild(pair[1], report[1], parent, ownNamespace, confinement, path.c_str(), argv, envp.data());
     }
     close(pair[1]);
     close(report[1]);
@@ -251,6 +280,7 @@ HINSTANCE StartModule(const ModuleStart& start) {
     while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
     }
     close(report[0]);
+    module::ReportMissingConfinement(confinement, ownNamespace, ownNetwork);
     if (n == ssize_t(sizeof execError)) {
         host->End();
         return execError == EACCES || execError == EPERM ? HINSTANCE(module::kAccessDenied)
@@ -266,7 +296,6 @@ HINSTANCE StartModule(const ModuleStart& start) {
     hello.realClock = start.realClock;
     hello.clockOrigin = start.clockOrigin;
     hello.commandLine = start.commandLine;
-    hello.windowsDir = start.windowsDir;
     hello.root = start.root;
     // A module that is gone already has still been started: it just no
     // longer runs (its usage is 0).

@@ -23,7 +23,7 @@ struct ModuleStart {
     uint32_t now = 0;            // the saver's clock
     bool realClock = false;      // and whether it is the real one
     uint64_t clockOrigin = 0;    // the real clock's zero (CLOCK_MONOTONIC ns)
-    std::string windowsDir, root;
+    std::string root;
 };
 
 // Checks the file and starts it as a module in a process of its own.

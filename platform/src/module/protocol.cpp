@@ -107,7 +107,7 @@ std::optional<Type> TypeOf(std::span<const uint8_t> m) { return Reader(m).type()
 std::vector<uint8_t> EncodeHello(const Hello& h) {
     Writer w(Type::Hello);
     w.u16(h.version).u16(h.hwnd).i16(h.show).u16(h.screenWidth).u16(h.screenHeight).u32(h.now).u8(h.realClock).u64(h.clockOrigin);
-    w.text(h.commandLine).text(h.windowsDir).text(h.root);
+    w.text(h.commandLine).text(h.root);
     return w.data();
 }
 
@@ -123,7 +123,6 @@ std::optional<Hello> ParseHello(std::span<const uint8_t> m) {
     uint8_t real = r.u8();
     h.clockOrigin = r.u64();
     h.commandLine = r.text();
-    h.windowsDir = r.text();
     h.root = r.text();
     if (!r.done() || h.version != kProtocolVersion || real > 1) return std::nullopt;
     h.realClock = real == 1;

@@ -29,7 +29,7 @@
 
 namespace plat::module {
 
-inline constexpr uint16_t kProtocolVersion = 4;
+inline constexpr uint16_t kProtocolVersion = 5;
 // The largest message either side sends or accepts.
 inline constexpr size_t kMaxMessage = 64 * 1024;
 inline constexpr size_t kHeaderSize = 4;
@@ -40,7 +40,7 @@ inline constexpr size_t kMaxDamageBoxes = 4096;
 inline constexpr size_t kMaxFillBoxes = 4096;
 // The largest shared surface either side makes or maps, per side.
 inline constexpr uint16_t kMaxSurfaceSide = 16384;
-// Texts of the Hello (command line, folders).
+// Texts of the Hello (command line, folder).
 inline constexpr size_t kMaxText = 4096;
 // The fixed descriptor a module finds its channel on, named by TESSALY_CHANNEL.
 inline constexpr int kChannelFd = 3;
@@ -49,8 +49,8 @@ inline constexpr const char* kChannelVariable = "TESSALY_CHANNEL";
 enum class Type : uint16_t {
     // saver -> module
     Hello = 1,        // u16 version, u16 hwnd, i16 show, u16 screenW, u16 screenH, u32 now,
-                      // u8 realClock, u64 clockOrigin, text commandLine, text windowsDir,
-                      // text root (text = u16 length + bytes)
+                      // u8 realClock, u64 clockOrigin, text commandLine, text root
+                      // (text = u16 length + bytes)
     WindowState = 2,  // u8 exists, u8 visible, i16 x4 window rect (screen), i16 x4 client rect (screen)
     PostResult = 3,   // u8 posted
     Time = 4,         // u32 now
@@ -88,7 +88,8 @@ struct Hello {
     // processes read: the module's real clock is the saver's, not a copy
     // that lags by the time the Hello took to arrive.
     uint64_t clockOrigin = 0;
-    std::string commandLine, windowsDir, root;
+    // A module reads no settings: the Windows directory is not told.
+    std::string commandLine, root;
 };
 
 struct Box {    // a rectangle, right and bottom exclusive
