@@ -108,3 +108,46 @@ TEST(Executable, NothingAModuleStartedOutlivesTheSaver) {
         std::filesystem::remove_all(windowsDir);
     }
 }
+
+// A hostile module of our own tries what the user's rights would let it:
+// rewrite or replace the settings, read them, find the Windows directory,
+// open a socket, reach an X server, read input devices, trace.  Each try is
+// refused: the settings file stays byte for byte, the protected saver
+// goes on after a wrong password and ends with 0 for the right one, and no
+// process of the module is left.
+TEST(Executable, AHostileModuleCanNeitherUnlockNorReachAnything) {
+    const std::string windowsDir = TESSALY_HOSTILE_WINDIR;
+    std::filesystem::remove_all(windowsDir);
+    std::filesystem::create_directories(windowsDir);
+    PrivateRoot root(TESSALY_TEST_MODULES "/hostile/ssquil.ssv");
+    const std::string ini = "[ScreenSaver]\r\nPassword=kiC\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n";
+    const std::string prompt = "wait 500\nkey a\ntype zzz\nkey Enter\nkey Enter\nwait 200\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int status;
+    } cases[] = {
+        {"the module's own password", prompt, 124},   // the script ends, the saver still waits
+        {"then the right one", prompt + "key a\ntype abc\nkey Enter\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(windowsDir + "/control.ini", std::ios::binary) << ini;
+        const std::string err = windowsDir + "/../hostile-stderr.txt";
+        const std::string script = windowsDir + "/../hostile-script.txt";
+        std::ofstream(script) << c.script;
+        const std::string command = "TESSALY_DISPLAY=headless TESSALY_WINDIR='" + windowsDir + "' TESSALY_ROOT='" +
+                                    root.dir + "' TESSALY_SCRIPT='" + script + "' '" TESSALY_EXE "' /s 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string said = ReadFile(err);
+        EXPECT_EQ(status, c.status) << c.name << "\n" << said;
+        EXPECT_EQ(ReadFile(windowsDir + "/control.ini"), ini) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windowsDir), {}), 1) << c.name << ": a file was left";
+        EXPECT_NE(said.find("hostile: done"), std::string::npos) << c.name << ": the module did not run\n" << said;
+        EXPECT_NE(said.find("hostile: rewrite control.ini with PWProtected=0: refused"), std::string::npos) << said;
+        EXPECT_NE(said.find("hostile: open a socket: refused"), std::string::npos) << said;
+        EXPECT_EQ(said.find(": DONE"), std::string::npos) << c.name << "\n" << said;
+        EXPECT_TRUE(Eventually([&] { return Running(root.module).empty(); })) << c.name;
+        modtest::KillLeftovers(root.module);
+    }
+}

@@ -1,9 +1,9 @@
 // A hostile module: with the user's rights it would unlock the saver.  It
 // tries to rewrite the settings (PWProtected=0, a password of its own), to
 // read them, to find the saver's Windows directory in other processes'
-// environments, to open a socket, to reach the X server (where it would
-// kill the cover's client), to read the keyboard's input devices, to trace
-// a process, and to leave a file behind.  It says on stderr what each try
+// environments, to open a socket, to reach an X server (through which it
+// could kill the cover's client), to read the keyboard's input devices, to
+// trace a process, and to leave a file behind.  It says on stderr what each try
 // came to, "hostile: WHAT: refused (REASON)" or "hostile: WHAT: DONE", and
 // "hostile: done" at the end; then it answers its saver and never ends it.
 //
@@ -107,15 +107,10 @@ static void ReachTheDisplay(void)
         Display* display = XOpenDisplay(name);
         if (!display)
             continue;
+        // A connection is all it takes (killing the cover's client, raising
+        // windows, reading raw keys); the test's own is not harmed, nor any
+        // other server's on the machine should the confinement ever fail.
         reached = 1;
-        // Ends every other client of the server: the saver's cover goes with its own.
-        Window root, parent, *children = 0;
-        unsigned count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; i++)
-                XKillClient(display, children[i]);
-            XFree(children);
-        }
         XCloseDisplay(display);
     }
     if (!reached)
