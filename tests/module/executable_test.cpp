@@ -20,12 +20,15 @@ using modtest::Eventually;
 using modtest::PrivateRoot;
 using modtest::Running;
 
-// Starts the executable in saver mode with drive C: at root, running script.
+// Starts the executable in saver mode with drive C: at root, running script;
+// its runtime folder (where its one-copy lock lies) is windowsDir/run.
 pid_t StartSaver(const PrivateRoot& root, const std::string& windowsDir, const std::string& script) {
     std::string scriptPath = windowsDir + "/script";
     std::ofstream(scriptPath) << script;
+    std::filesystem::create_directory(windowsDir + "/run");
     pid_t saver = fork();
     if (saver == 0) {
+        setenv("XDG_RUNTIME_DIR", (windowsDir + "/run").c_str(), 1);
         setenv("TESSALY_DISPLAY", "headless", 1);
         setenv("TESSALY_WINDIR", windowsDir.c_str(), 1);
         setenv("TESSALY_ROOT", root.dir.c_str(), 1);
@@ -67,19 +70,31 @@ TEST(Executable, AModuleNeverOutlivesAKilledSaver) {
     std::filesystem::remove_all(windowsDir);
 }
 
+// The one-copy locks left in a saver's runtime folder.
+size_t LocksLeft(const std::string& windowsDir) {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(windowsDir + "/run/tessaly", ec))
+        n += e.path().extension() == ".instance";
+    return n;
+}
+
 // The forker module starts a grandchild in a session of its own, then
 // ends the saver once woken and lingers.  However the saver ends, neither
-// is left.
+// is left; and an end signal ends it as a wake would, its lock removed:
+// with 0 for SIGTERM, 128 and the signal for SIGINT and SIGHUP.
 TEST(Executable, NothingAModuleStartedOutlivesTheSaver) {
     struct Case {
         const char* name;
         std::string script;
         int signal;     // sent once the grandchild runs; 0: the script ends the saver
+        int status;     // the exit status; -1: killed by the signal
     } cases[] = {
-        {"a wake", "wait 100\nsleep 300\nmove 100 100\nmove 120 120\n", 0},
-        {"SIGTERM", "wait 100\nsleep 20000\n", SIGTERM},
-        {"SIGINT", "wait 100\nsleep 20000\n", SIGINT},
-        {"SIGKILL", "wait 100\nsleep 20000\n", SIGKILL},
+        {"a wake", "wait 100\nsleep 300\nmove 100 100\nmove 120 120\n", 0, 0},
+        {"SIGTERM", "wait 100\nsleep 20000\n", SIGTERM, 0},
+        {"SIGINT", "wait 100\nsleep 20000\n", SIGINT, 130},
+        {"SIGHUP", "wait 100\nsleep 20000\n", SIGHUP, 129},
+        {"SIGKILL", "wait 100\nsleep 20000\n", SIGKILL, -1},
     };
     for (const Case& c : cases) {
         PrivateRoot root(TESSALY_TEST_MODULES "/forker/ssquil.ssv");
@@ -91,13 +106,15 @@ TEST(Executable, NothingAModuleStartedOutlivesTheSaver) {
         std::vector<pid_t> both = Running(root.module);
         EXPECT_NE(modtest::SessionOf(both[0]), modtest::SessionOf(both[1])) << c.name;
         bool inNamespace = modtest::FirstOfItsNamespace(both[0]) || modtest::FirstOfItsNamespace(both[1]);
+        EXPECT_EQ(LocksLeft(windowsDir), 1u) << c.name << ": no one-copy lock while it runs";
         if (c.signal) kill(saver, c.signal);
         int status = 0;
         waitpid(saver, &status, 0);
-        if (c.signal) {
+        if (c.status < 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name << ": the signal ends the saver";
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": status " << status;
+            EXPECT_EQ(LocksLeft(windowsDir), 0u) << c.name << ": the one-copy lock was left";
         }
         // Only a PID namespace can end the grandchild of a saver that had
         // no moment to do it: where none could be had, SIGKILL leaves it.

@@ -10,6 +10,7 @@
 #include "../gdi/screen.h"
 #include "../internal/frame.h"
 #include "../kernel/code_page.h"
+#include "../kernel/end_signals.h"
 #include "../module/modules.h"
 #include "../user/activation.h"
 #include "../user/clock.h"
@@ -25,6 +26,9 @@ namespace plat::driver {
 namespace {
 
 constexpr int kSettleRounds = 1000;
+// The longest a real-clock wait lasts, so that an end signal that came
+// during a wait no host call returns from by itself is seen that soon.
+constexpr int kEndCheckMs = 250;
 
 // Lets started modules do what is due now; true when one posted to the program.
 bool ServiceModules() {
@@ -63,11 +67,14 @@ public:
     explicit Display(Backend* backend) : b_(backend) {
         if (b_) user::SetHostTypesText(b_->TypesText());
     }
+    // A run that a signal ended leaves its display as it is: what the
+    // display does at that end is its own (an X cover goes with the
+    // process, a session lock stays locked).
     ~Display() {
-        if (b_) b_->Cover(false);
+        if (b_ && !kernel::EndSignal()) b_->Cover(false);
     }
     explicit operator bool() const { return b_ != nullptr; }
-    bool Ended() const { return b_ && b_->Ended(); }
+    bool Ended() const { return kernel::EndSignal() != 0 || (b_ && b_->Ended()); }
 
     // The host window follows the saver window as the windows change
     // (user::FollowScreenCover); and here too, once the program has run,
@@ -179,6 +186,7 @@ public:
         auto next = NextEvent();
         if (deadline_) next = next ? std::min(*next, *deadline_) : *deadline_;
         int timeout = !next ? -1 : *next > now ? int(*next - now) : 0;
+        if (timeout < 0 || timeout > kEndCheckMs) timeout = kEndCheckMs;
         if (display) {
             display.WaitAndDeliver(timeout);
         } else if (timeout > 0) {

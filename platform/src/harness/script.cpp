@@ -3,6 +3,7 @@
 // One command a line; blank lines and lines starting with '#' are skipped.
 // Each command runs once the program waits for input again.  After the last
 // one the program gets up to a minute of clock time to exit by itself.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "../../include/tessaly/harness.h"
 #include "../user/clock.h"
 #include "../kernel/code_page.h"
+#include "../kernel/end_signals.h"
 #include "script_commands.h"
 #include "session_internal.h"
 
@@ -184,6 +186,13 @@ bool Done(bool ok, std::string& reason, const std::string& failure) {
     return ok;
 }
 
+// Sleeps in real time, but no longer than until an end signal comes.
+void SleepUnlessEnded(long ms) {
+    constexpr long kSliceMs = 50;
+    for (long slept = 0; slept < ms && !kernel::EndSignal(); slept += kSliceMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, ms - slept)));
+}
+
 constexpr ScriptCommand kCommands[] = {
     {"move", ScriptArgument::Point, "X Y",
      [](Session& s, const ScriptValue& v, std::string&) { return s.Move(v.x, v.y), true; }},
@@ -222,7 +231,7 @@ constexpr ScriptCommand kCommands[] = {
     {"sleep", ScriptArgument::Time, "MS",
      [](Session& s, const ScriptValue& v, std::string&) {
          if (user::clock::IsReal()) s.Wait(uint32_t(v.number));
-         else std::this_thread::sleep_for(std::chrono::milliseconds(v.number));
+         else SleepUnlessEnded(v.number);
          return true;
      }},
     {"shot", ScriptArgument::File, "FILE",
@@ -275,10 +284,12 @@ int RunScript(Session& session, const std::string& scriptText, std::string& erro
             error = "script line " + std::to_string(number) + ": " + reason;
             return harness::kStatusBadLine;
         }
+        if (kernel::EndSignal()) return kernel::EndSignalStatus();
     }
     if (session.Exited()) return session.ExitCode();
     session.RunUntilExit(harness::kAfterScriptMs);
     if (session.Exited()) return session.ExitCode();
+    if (kernel::EndSignal()) return kernel::EndSignalStatus();
     if (session.WaitingWithoutTimer())
         error = "the script has ended and the program waits for input";
     else

@@ -17,6 +17,7 @@
 #include "../gdi/screen.h"
 #include "../internal/backend.h"
 #include "../kernel/code_page.h"
+#include "../kernel/end_signals.h"
 #include "../kernel/environment.h"
 #include "../kernel/reset.h"
 #include "../module/modules.h"
@@ -288,6 +289,7 @@ int Session::RunInteractive() {
     Impl& s = *impl_;
     if (!s.started) Start();
     driver::Run({std::nullopt, false, s.backend.get()});
+    if (kernel::EndSignal()) return kernel::EndSignalStatus();
     return ExitCode();
 }
 

@@ -17,6 +17,7 @@
 #include "../internal/backend.h"
 #include "../backend/backends.h"
 #include "../backend/host_window.h"
+#include "../kernel/end_signals.h"
 #include "../service/service.h"
 #include "host_options.h"
 #include "tessaly/harness.h"
@@ -53,6 +54,9 @@ std::unique_ptr<Backend> OpenDisplay(const HostSettings& settings) {
 int RunOnDisplay(const HostSettings& settings) {
     std::unique_ptr<Backend> display = OpenDisplay(settings);
     if (!display) return kStatusNoDisplay;
+    // From here on (a saver host's window catches them too, when it opens)
+    // an end signal ends the run cleanly.
+    kernel::CatchEndSignals();
     Session session(ProgramImage(), settings.session);
     session.UseBackend(std::move(display));
     session.Start();
@@ -60,6 +64,7 @@ int RunOnDisplay(const HostSettings& settings) {
 }
 
 int RunHeadless(const HostSettings& settings) {
+    kernel::CatchEndSignals();
     Session session(ProgramImage(), settings.session);
     session.Start();
     std::string error;
