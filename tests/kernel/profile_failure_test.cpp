@@ -99,6 +99,7 @@ TEST_F(ProfileFailure, SaverProtectedFailsClosed) {
         ASSERT_FALSE(plat::kernel::SaverProtected());
         BreakFile(Path(kIni), how);
         EXPECT_TRUE(plat::kernel::SaverProtected()) << int(how);
+        EXPECT_EQ(plat::kernel::ReadSaverProtection(), plat::kernel::SaverProtection::Unreadable) << int(how);
         std::filesystem::remove(Path(kIni));
     }
     WriteFile(kIni, "[Screen Saver.Tessaly]\nPWProtected=0\n");

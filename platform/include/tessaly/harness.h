@@ -100,6 +100,9 @@ public:
     // with no timer pending: nothing happens until the driver acts.
     bool WaitingWithoutTimer() const;
     bool Started() const;
+    // The start refused to run the program (a protected saver whose prompt
+    // could not be made ready); Exited() is then true, ExitCode() says why.
+    bool Refused() const;
 
     // Before Start(): the display backend to use instead of the headless one.
     void UseBackend(std::unique_ptr<Backend> backend);

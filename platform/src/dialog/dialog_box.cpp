@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "../kernel/faults.h"
 #include "../kernel/procs.h"
@@ -257,6 +259,20 @@ INT RunModalLoop(HWND hwnd, HWND owner) {
     return result;
 }
 
+static void AbandonDialogsSince(const std::vector<HWND>& before) {
+    g_pending.reset();
+    std::vector<HWND> made;
+    for (const auto& [hwnd, state] : Dialogs())
+        if (std::find(before.begin(), before.end(), hwnd) == before.end()) made.push_back(hwnd);
+    for (HWND hwnd : made) {
+        if (IsWindow(hwnd)) {
+            ShowWindow(hwnd, SW_HIDE);
+            DestroyWindow(hwnd);
+        }
+        Dialogs().erase(hwnd);
+    }
+}
+
 static bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -307,15 +323,28 @@ bool IsClassName(const std::string& name, const char* className) {
 
 using namespace plat::dialog;
 
+// A modal dialog that ran out of memory is taken down as if it never came
+// (-1, the owner as it was): a password prompt that fails so leaves the
+// saver locked, and the next key opens a new one.
 INT DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc, LPARAM init) {
     if (plat::kernel::ShouldFail(plat::kernel::Fault::DialogBox)) return -1;
     const plat::kernel::DialogTemplate* t = plat::kernel::FindDialogTemplate(instance, templateName);
     if (!t) return -1;
     if (owner && !IsWindow(owner)) owner = 0;
     HWND top = owner ? plat::user::TopLevelOf(owner) : 0;
-    HWND hwnd = CreateDialogFrom(*t, instance, top, dialogProc, init, false, true);
-    if (!hwnd) return -1;
-    return RunModalLoop(hwnd, top);
+    const bool ownerEnabled = top && IsWindowEnabled(top);
+    std::vector<HWND> before;
+    for (const auto& [hwnd, state] : Dialogs()) before.push_back(hwnd);
+    try {
+        HWND hwnd = CreateDialogFrom(*t, instance, top, dialogProc, init, false, true);
+        if (!hwnd) return -1;
+        return RunModalLoop(hwnd, top);
+    } catch (const std::bad_alloc&) {
+        // Taken down below, outside the handler: that sends messages.
+    }
+    AbandonDialogsSince(before);
+    if (ownerEnabled && IsWindow(top)) EnableWindow(top, TRUE);
+    return -1;
 }
 
 INT DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {

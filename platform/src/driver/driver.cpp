@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -202,24 +204,48 @@ private:
     std::optional<uint32_t> deadline_;
 };
 
+// One turn of the loop; false when the run stops.
+template <class Clock>
+bool Turn(Clock& clockPolicy, const RunLimits& limits, Display& display) {
+    uint32_t turnStart = user::clock::Now();
+    ServiceModules();
+    clockPolicy.BeforeTurn(turnStart);
+    ResumeProgram();
+    display.FollowCover();
+    if (user::task::Exited() || display.Ended()) return false;
+    bool polling = user::task::LastWait() == user::task::Wait::Polling;
+    display.Present(polling);
+    Step step;
+    if constexpr (std::is_same_v<Clock, VirtualClock>)
+        step = clockPolicy.AfterTurn(turnStart, polling, limits.stopWhenIdle);
+    else
+        step = clockPolicy.AfterTurn(polling, limits.stopWhenIdle, display);
+    return step != Step::Stop;
+}
+
+// A turn that ran out of memory (presenting, serving a module, reading the
+// host's input) is tried again a moment later, the whole screen to be
+// presented anew: the run goes on, and a protected saver keeps covering.
+void AfterOutOfMemory() {
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "tessaly: out of memory; trying again\n");
+    said = true;
+    gdi::Screen& screen = gdi::TheScreen();
+    screen.AddDamage(screen.surface.bounds());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
+}
+
 // The one loop; Clock is the policy.
 template <class Clock>
 void Loop(Clock& clockPolicy, const RunLimits& limits, Display& display) {
-    for (;;) {
-        uint32_t turnStart = user::clock::Now();
-        ServiceModules();
-        clockPolicy.BeforeTurn(turnStart);
-        ResumeProgram();
-        display.FollowCover();
-        if (user::task::Exited() || display.Ended()) break;
-        bool polling = user::task::LastWait() == user::task::Wait::Polling;
-        display.Present(polling);
-        Step step;
-        if constexpr (std::is_same_v<Clock, VirtualClock>)
-            step = clockPolicy.AfterTurn(turnStart, polling, limits.stopWhenIdle);
-        else
-            step = clockPolicy.AfterTurn(polling, limits.stopWhenIdle, display);
-        if (step == Step::Stop) break;
+    for (bool more = true; more;) {
+        bool outOfMemory = false;
+        try {
+            more = Turn(clockPolicy, limits, display);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        if (outOfMemory) AfterOutOfMemory();
     }
     clockPolicy.Finish();
 }

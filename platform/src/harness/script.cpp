@@ -271,6 +271,7 @@ namespace plat {
 int RunScript(Session& session, const std::string& scriptText, std::string& error) {
     error.clear();
     if (!session.Started()) session.Start();
+    if (session.Refused()) return session.ExitCode();
     std::istringstream in(scriptText);
     std::string line;
     int number = 0;

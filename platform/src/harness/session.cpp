@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "../../include/tessaly/harness.h"
 #include "../backend/backends.h"
+#include "../dialog/preload.h"
 #include "../driver/driver.h"
 #include "../gdi/png.h"
 #include "../gdi/screen.h"
@@ -20,6 +22,7 @@
 #include "../kernel/end_signals.h"
 #include "../kernel/environment.h"
 #include "../kernel/reset.h"
+#include "../kernel/saver_protection.h"
 #include "../module/modules.h"
 #include "../user/activation.h"
 #include "../user/clock.h"
@@ -63,6 +66,7 @@ struct Session::Impl {
     std::string windowsDir;
     bool tempDir = false;
     bool started = false;
+    int refused = 0;    // the status of a start that refused to run the program
     std::unique_ptr<kernel::InstanceLock> lock;
     std::unique_ptr<Backend> backend;
     std::vector<char> commandLine = std::vector<char>(kCommandLineCapacity, 0);
@@ -142,6 +146,24 @@ void Session::Start() {
     user::trace::Open(tracePath);
 
     HINSTANCE instance = kernel::RegisterModuleInstance(s.image);
+    // A protected saver opens its prompt at the first key, perhaps with
+    // little memory or few file handles left: what the prompt needs is
+    // loaded now, and a saver that can't have it does not start.
+    // A saver whose settings can't be read does not know whether it is
+    // to ask for the password: it does not start either.  (A reading
+    // that worked once is kept, and later failures read it.)
+    const kernel::SaverProtection protection = kernel::ReadSaverProtection();
+    if (protection == kernel::SaverProtection::Unreadable) {
+        std::fprintf(stderr, "tessaly: can't read the settings (control.ini); the saver does not start\n");
+        s.refused = kStatusNotReady;
+        return;
+    }
+    if (protection == kernel::SaverProtection::On && !dialog::PreloadDialogs(instance)) {
+        std::fprintf(stderr, "tessaly: out of memory loading the password prompt; the protected saver does not "
+                             "start\n");
+        s.refused = kStatusNotReady;
+        return;
+    }
     s.lock = std::make_unique<kernel::InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir, s.options.screenScope);
     HINSTANCE previous = s.lock->anotherRuns() ? kPreviousInstance : 0;
 
@@ -159,6 +181,7 @@ void Session::Start() {
 }
 
 bool Session::Started() const { return impl_->started; }
+bool Session::Refused() const { return impl_->refused != 0; }
 
 void Session::Settle() {
     user::clock::AllowUntil(user::clock::Now());
@@ -255,12 +278,13 @@ bool Session::At(int controlId) {
 }
 
 void Session::Wait(uint32_t ms) {
-    if (!impl_->started) return;
+    if (!impl_->started || impl_->refused) return;
     driver::Run({user::clock::Now() + ms, false, nullptr});
 }
 
 bool Session::RunUntilExit(uint32_t maxMs) {
     if (!impl_->started) return false;
+    if (impl_->refused) return true;
     driver::Run({user::clock::Now() + maxMs, true, nullptr});
     return user::task::Exited();
 }
@@ -268,8 +292,8 @@ bool Session::RunUntilExit(uint32_t maxMs) {
 void Session::Deactivate() { driver::Deliver(Input(InputEvent::Kind::FocusLost)); }
 void Session::Activate() { driver::Deliver(Input(InputEvent::Kind::FocusGained)); }
 
-bool Session::Exited() const { return user::task::Exited(); }
-int Session::ExitCode() const { return user::task::ExitCode() & 0xFF; }
+bool Session::Exited() const { return impl_->refused || user::task::Exited(); }
+int Session::ExitCode() const { return impl_->refused ? impl_->refused : user::task::ExitCode() & 0xFF; }
 uint32_t Session::Now() const { return user::clock::Now(); }
 // With every fill the screen owes written: a caller may read its pixels
 // as they lie.
@@ -288,6 +312,7 @@ std::string Session::WindowsJson() const { return harness::DescribeWindowsJson()
 int Session::RunInteractive() {
     Impl& s = *impl_;
     if (!s.started) Start();
+    if (s.refused) return s.refused;
     driver::Run({std::nullopt, false, s.backend.get()});
     if (kernel::EndSignal()) return kernel::EndSignalStatus();
     return ExitCode();

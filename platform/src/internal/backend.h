@@ -47,6 +47,10 @@ struct BackendOptions {
 
 // The exit status of a run whose real display could not be opened or was lost.
 inline constexpr int kStatusNoDisplay = 3;
+// A password-protected saver that could not make its password prompt ready
+// (its fonts, dialogs and icons) refuses to start rather than cover a
+// screen it might never let go of, or let go of without the password.
+inline constexpr int kStatusNotReady = 4;
 
 class Backend {
 public:

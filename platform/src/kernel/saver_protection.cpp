@@ -38,13 +38,15 @@ bool NonZero(std::string_view value) {
 
 }  // namespace
 
-bool SaverProtected() {
+SaverProtection ReadSaverProtection() {
     const std::string_view name = SaverName(RunningProgramImage());
-    if (name.empty()) return false;
+    if (name.empty()) return SaverProtection::Off;
     const ProfileReading reading = ReadProfileChecked(ProfilePath(kSettingsFile));
-    if (reading.failed) return true;
+    if (reading.failed) return SaverProtection::Unreadable;
     const auto value = reading.file->Value(std::string(kSectionPrefix) + std::string(name), kProtectedKey);
-    return value && NonZero(*value);
+    return value && NonZero(*value) ? SaverProtection::On : SaverProtection::Off;
 }
+
+bool SaverProtected() { return ReadSaverProtection() != SaverProtection::Off; }
 
 }  // namespace plat::kernel

@@ -12,4 +12,10 @@ namespace plat::kernel {
 // counts as protected: a saver never loses its lock through a failure.
 bool SaverProtected();
 
+// The same reading, telling a failure apart: Unreadable when the settings
+// file is there (or may be) but could not be read now.  A saver starting in
+// that state does not know its own lock.
+enum class SaverProtection { Off, On, Unreadable };
+SaverProtection ReadSaverProtection();
+
 }  // namespace plat::kernel

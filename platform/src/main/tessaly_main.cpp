@@ -12,6 +12,7 @@
 //                          the desktop's screen-saver service (../service).
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "../internal/backend.h"
@@ -88,5 +89,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly: %s\n", problem.message.c_str());
         return problem.status;
     }
-    return settings.display->real ? RunOnDisplay(settings) : RunHeadless(settings);
+    // Memory that runs out while the run starts (or ends) ends it here, the
+    // session's lock and modules gone with it; within the run the loop and
+    // the system's calls go on without what they could not allocate.
+    try {
+        return settings.display->real ? RunOnDisplay(settings) : RunHeadless(settings);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tessaly: out of memory\n");
+        return plat::kStatusNotReady;
+    }
 }

@@ -4,7 +4,9 @@
 // order they arrived; WM_QUIT once PostQuitMessage was called and no posted
 // message is left; WM_PAINT for a window owed a paint (parents before
 // children); WM_TIMER for a due timer.
+#include <cstdio>
 #include <deque>
+#include <new>
 
 #include "../kernel/procs.h"
 #include "../kernel/reset.h"
@@ -46,6 +48,21 @@ State& S() {
 
 void ResetQueue() { S() = State{}; }
 kernel::ResetHook g_reset(ResetQueue);
+
+// A window procedure that ran out of memory: the message is dropped, as
+// if it had been handled doing nothing, and the program goes on (its
+// protected saver keeps covering; the input that came next tries again).
+// Said once.
+LRESULT DeliverTo(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return proc(hwnd, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        static bool said = false;
+        if (!said) std::fprintf(stderr, "tessaly: out of memory handling a message; it is dropped\n");
+        said = true;
+        return 0;
+    }
+}
 
 bool InRange(UINT msg, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
@@ -177,7 +194,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
     if (!w || !w->proc) return 0;
     plat::user::trace::Message("sent", hwnd, message, wParam, lParam);
-    return w->proc(hwnd, message, wParam, lParam);
+    return DeliverTo(w->proc, hwnd, message, wParam, lParam);
 }
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
@@ -245,7 +262,7 @@ LONG DispatchMessage(const MSG* msg) {
     }
     Window* w = Find(msg->hwnd);
     if (!w || !w->proc) return 0;
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    return DeliverTo(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 void PostQuitMessage(INT exitCode) {
