@@ -299,6 +299,33 @@ TEST_F(HostWindow, ShowsInsideTheScreenLocker) {
     if (tessaly) {
         EXPECT_TRUE(e2e::WaitFor([&] { return Gone(tessaly); }, kEndMs)) << "saver_tessaly outlived its locker";
     }
+    // The locker destroys its saver's window on purpose: the requests still
+    // on their way about it fail, and that is no error worth a line.
+    EXPECT_EQ(Stderr().find("X error"), std::string::npos) << Stderr();
+}
+
+// With the X server's compositing in use, the locker's windows are drawn
+// through the compositor's overlay, which a shot of the root does not show;
+// the saver, showing the sample module as an installed one does, still
+// runs below it and ends with it, and no X error about the window the
+// locker destroyed reaches stderr.
+TEST_F(HostWindow, EndsWithTheComposingScreenLockerWithoutAnXError) {
+    const fs::path saver = fs::path(TESSALY_BUILD_DIR) / "saver_tessaly";
+    if (access("/usr/bin/xsecurelock", X_OK) != 0) GTEST_SKIP() << "xsecurelock is not installed (Debian package xsecurelock)";
+    e2e::Child locker;
+    std::vector<std::string> env{"TESSALY_WINDIR=" + (dir_ / "windows").string(), "LSAN_OPTIONS=" + leakOptions_,
+                                 "XSECURELOCK_SAVER=" + saver.string()};
+    ASSERT_TRUE(e2e::Spawn(locker, {"xsecurelock"}, env, (dir_ / "stderr.txt").string()));
+    pid_t tessaly = 0;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (tessaly = Descendant(locker.pid, "saver_tessaly")) != 0; }, kEndMs))
+        << "no saver_tessaly below the locker; stderr: " << Stderr();
+    usleep(1000 * 1000);   // the saver draws for a while
+    kill(locker.pid, SIGTERM);
+    EXPECT_NE(locker.Wait(kEndMs), -1) << "the locker did not end";
+    if (tessaly) {
+        EXPECT_TRUE(e2e::WaitFor([&] { return Gone(tessaly); }, kEndMs)) << "saver_tessaly outlived its locker";
+    }
+    EXPECT_EQ(Stderr().find("X error"), std::string::npos) << Stderr();
 }
 
 }  // namespace

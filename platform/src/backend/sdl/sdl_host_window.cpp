@@ -69,6 +69,9 @@ public:
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         if (errorHandlerSet_) XSetErrorHandler(g_previousErrorHandler);
+        // Only now: SDL reads the last errors about the window as it closes
+        // its connection, under the handler it found when it started.
+        x11::ExpectWindowToGo(0);
         g_hostXid = 0;
         for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &previousActions_[i], nullptr);
     }
@@ -180,6 +183,9 @@ private:
         }
         g_hostXid = xid;
         g_hostWindowGone = false;
+        // Also for the handler SDL puts back at its end, which reads what
+        // was still on its way when the host destroyed the window.
+        x11::ExpectWindowToGo(xid);
         // A lost connection ends the run as on the saver's own display: its
         // modules ended, its lock released, a line on stderr.  The host
         // window's own errors are taken first and pass the others on.

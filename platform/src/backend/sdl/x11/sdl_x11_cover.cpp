@@ -293,7 +293,11 @@ int OnConnectionLost(Display*) {
     _exit(kStatusNoDisplay);
 }
 
+Window g_expectedToGo = 0;
+
 int OnProtocolError(Display* display, XErrorEvent* e) {
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (gone && g_expectedToGo && e->resourceid == g_expectedToGo) return 0;
     if (g_errorsReported >= kMaxErrorReports) return 0;
     ++g_errorsReported;
     char text[160] = "";
@@ -328,6 +332,8 @@ SDL_Rect XScreenBounds() {
 }
 
 void SurviveXErrorsFromTheStart() { XSetErrorHandler(OnProtocolError); }
+
+void ExpectWindowToGo(unsigned long xid) { g_expectedToGo = Window(xid); }
 
 void HandleXFailures(void (*lost)()) {
     if (!sdl::OnX()) return;

@@ -54,5 +54,9 @@ void HandleXFailures(void (*lost)());
 // error read only then (a wake-up SDL sent to a window another client had
 // destroyed) would otherwise meet Xlib's default, which exits with 1.
 void SurviveXErrorsFromTheStart();
+// Errors that name this window (BadWindow, BadDrawable) are not reported:
+// it is a saver host's, which destroys it when it ends its saver, so that
+// requests still on their way about it fail.  0 forgets it.
+void ExpectWindowToGo(unsigned long xid);
 
 }  // namespace plat::backend::x11
