@@ -14,7 +14,7 @@
 
 #include "ext-session-lock-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
-#include "wayland_display.h"
+#include "cover_surface.h"
 #include "wlr_protocols-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -29,12 +29,6 @@ constexpr uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SUR
 
 
 }  // namespace
-
-Rect Output::Layout() const {
-    if (logicalKnown) return logical;
-    const int s = std::max(scale, 1);
-    return {geometryX, geometryY, geometryX + modeW / s, geometryY + modeH / s};
-}
 
 CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ext_session_lock_v1* lock,
                            int windowW, int windowH)

@@ -1,4 +1,4 @@
-// wayland_display.h - what the pieces of the Wayland display share: the
+// cover_surface.h - what the pieces of the Wayland display share: the
 // compositor's globals, its outputs, and the surfaces that cover them.
 #pragma once
 
