@@ -79,6 +79,7 @@ private:
     // Covering (wayland_cover.cpp).
     Role CoverRole(bool protectedSaver) const;
     void Lock();
+    void Inhibit();
     void LockEnded();
     void SurfaceFor(Output& o, Role role);
     void EndCover();

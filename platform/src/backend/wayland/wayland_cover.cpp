@@ -43,7 +43,7 @@ void WaylandDisplay::Cover(bool cover) {
     if (role_ == Role::Lock) {
         Lock();
     } else if (protectedSaver && role_ == Role::Overlay && g_.inhibitManager) {
-        inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(g_.inhibitManager);
+        Inhibit();
     } else if (protectedSaver && role_ == Role::Overlay) {
         std::fprintf(stderr, "tessaly: this compositor offers neither a session lock nor an input inhibitor: "
                              "its own key bindings still reach the desktop while the saver shows\n");
@@ -56,6 +56,17 @@ void WaylandDisplay::Cover(bool cover) {
     WaitConfigured();
     DrawAll();
     wl_display_flush(g_.display);
+}
+
+// Keeps every other client from the input.  The compositor grants one
+// inhibitor at a time and ends the connection of a client that asks for a
+// second: another locker holds it, and the run ends as for a lock refused.
+void WaylandDisplay::Inhibit() {
+    inhibitor_ = zwlr_input_inhibit_manager_v1_get_inhibitor(g_.inhibitManager);
+    if (wl_display_roundtrip(g_.display) >= 0) return;
+    std::fprintf(stderr, "tessaly: the compositor refused the input inhibitor (another screen locker holds it)\n");
+    DisplayLost();
+    _exit(kStatusNoDisplay);
 }
 
 // Locks the session, with a lock surface on every output.  A lock the
