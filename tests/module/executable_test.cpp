@@ -101,10 +101,13 @@ TEST(Executable, NothingAModuleStartedOutlivesTheSaver) {
         std::string windowsDir = MakeTempDir();
         pid_t saver = StartSaver(root, windowsDir, c.script);
         ASSERT_GT(saver, 0);
-        // The module and its grandchild, which has left the module's session.
-        ASSERT_TRUE(Eventually([&] { return Running(root.module).size() == 2; })) << c.name;
-        std::vector<pid_t> both = Running(root.module);
-        EXPECT_NE(modtest::SessionOf(both[0]), modtest::SessionOf(both[1])) << c.name;
+        // The module and its grandchild, which has left the module's session
+        // (the child between them may still be seen for a moment).
+        std::vector<pid_t> both;
+        ASSERT_TRUE(Eventually([&] {
+            both = Running(root.module);
+            return both.size() == 2 && modtest::SessionOf(both[0]) != modtest::SessionOf(both[1]);
+        })) << c.name;
         bool inNamespace = modtest::FirstOfItsNamespace(both[0]) || modtest::FirstOfItsNamespace(both[1]);
         EXPECT_EQ(LocksLeft(windowsDir), 1u) << c.name << ": no one-copy lock while it runs";
         if (c.signal) kill(saver, c.signal);
