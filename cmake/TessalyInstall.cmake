@@ -132,9 +132,14 @@ install(CODE "
   endif()
   file(INSTALL \"${TESSALY_DIST}/tessaly-service.desktop\" DESTINATION \"\${tessaly_autostart}\")
   set(TESSALY_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  configure_file(\"${TESSALY_DIST}/tessaly.service.in\" \"${CMAKE_BINARY_DIR}/install/tessaly.service\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/install/tessaly.service\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")")
+  # A folder of this install's own: installs to other prefixes may run at
+  # once (the tests' do), and each unit names its own program.
+  string(RANDOM LENGTH 12 tessaly_unit_dir)
+  set(tessaly_unit_dir \"${CMAKE_BINARY_DIR}/install/unit-\${tessaly_unit_dir}\")
+  configure_file(\"${TESSALY_DIST}/tessaly.service.in\" \"\${tessaly_unit_dir}/tessaly.service\" @ONLY)
+  file(INSTALL \"\${tessaly_unit_dir}/tessaly.service\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+  file(REMOVE_RECURSE \"\${tessaly_unit_dir}\")")
 
 # What lintian is told to accept, each with its reason (dist/lintian-overrides).
 install(FILES ${TESSALY_DIST}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
