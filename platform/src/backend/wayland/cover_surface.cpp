@@ -83,7 +83,7 @@ CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ex
 }
 
 CoverSurface::~CoverSurface() {
-    if (frame_) wl_callback_destroy(frame_);
+    for (wl_callback* frame : frames_) wl_callback_destroy(frame);
     if (viewport_) wp_viewport_destroy(viewport_);
     if (view_) wl_buffer_destroy(view_);
     if (lockSurface_) ext_session_lock_surface_v1_destroy(lockSurface_);
@@ -139,8 +139,8 @@ void CoverSurface::ToplevelClose(void* data, xdg_toplevel*) {
 
 void CoverSurface::FrameDone(void* data, wl_callback* cb, uint32_t) {
     auto* self = static_cast<CoverSurface*>(data);
+    std::erase(self->frames_, cb);
     wl_callback_destroy(cb);
-    self->frame_ = nullptr;
     self->Ready();
 }
 
@@ -248,7 +248,7 @@ ShmBuffer* CoverSurface::FreeBuffer() {
 }
 
 void CoverSurface::Draw(const Surface* screen) {
-    if (!configured_ || frame_ || !dirty_) return;
+    if (!configured_ || frames_.size() >= kFramesAhead || !dirty_) return;
     if (ShowsView()) {
         DrawView();
         dirty_ = false;
@@ -275,12 +275,12 @@ void CoverSurface::Draw(const Surface* screen) {
     Commit();
 }
 
-// The next picture waits for the compositor's frame callback.
+// The frame goes, with a callback asked for: the next may go before it comes.
 void CoverSurface::Commit() {
     committed_ = true;
     static const wl_callback_listener frameListener = {.done = FrameDone};
-    frame_ = wl_surface_frame(surface_);
-    wl_callback_add_listener(frame_, &frameListener, this);
+    frames_.push_back(wl_surface_frame(surface_));
+    wl_callback_add_listener(frames_.back(), &frameListener, this);
     wl_surface_commit(surface_);
 }
 

@@ -66,8 +66,8 @@ enum class Role {
 
 // One surface over one output (or the ordinary window), showing its part
 // of the system's screen.  It draws when the compositor is ready for a
-// frame (the last frame callback came) and one of its two buffers is free;
-// damage that comes meanwhile waits for that moment.
+// frame (no more than one frame waits for its callback) and a buffer is
+// free; damage that comes meanwhile waits for that moment.
 class CoverSurface {
 public:
     CoverSurface(const Globals& globals, Role role, Output* output, ext_session_lock_v1* lock, int windowW,
@@ -134,7 +134,12 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
-    wl_callback* frame_ = nullptr;       // the frame callback awaited
+    // The frame callbacks awaited.  A frame may go while the one before it
+    // still waits for its callback: a compositor that calls back a whole
+    // frame after a commit would otherwise show every other frame of a
+    // program that draws as often as it refreshes.
+    static constexpr size_t kFramesAhead = 2;
+    std::vector<wl_callback*> frames_;
     int windowW_, windowH_;              // the window's size (Window), the fallback for an unsized configure
     int width_ = 0, height_ = 0;         // the surface's size, in logical pixels
     int pendingW_ = 0, pendingH_ = 0;    // a toplevel's size, until its surface's configure
