@@ -170,6 +170,12 @@ constexpr bool kTracingOwnThreads = false;
 constexpr bool kTracingOwnThreads = false;
 #endif
 
+// A comparison of one argument with a value (every field given: the
+// library's shorthand leaves the second value to be zeroed).
+scmp_arg_cmp Compare(unsigned argument, scmp_compare op, uint64_t value) {
+    return scmp_arg_cmp{argument, op, value, 0};
+}
+
 bool Refuse(scmp_filter_ctx ctx, const char* name, int error = EPERM) {
     int call = seccomp_syscall_resolve_name(name);
     if (call == __NR_SCMP_ERROR) return true;   // not a call of this machine
@@ -190,9 +196,9 @@ bool AddRules(scmp_filter_ctx ctx, bool alone) {
     ok = ok && Refuse(ctx, "clone3", ENOSYS);
     // Typing into the terminal the saver was started from.
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                                SCMP_A1(SCMP_CMP_EQ, uint64_t(TIOCSTI))) == 0;
+                                Compare(1, SCMP_CMP_EQ, uint64_t(TIOCSTI))) == 0;
     if (alone) {
-        ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_NE, 0)) == 0;
+        ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(kill), 1, Compare(0, SCMP_CMP_NE, 0)) == 0;
         for (const char* name : kSignalCalls) ok = ok && Refuse(ctx, name);
     }
     return ok;
