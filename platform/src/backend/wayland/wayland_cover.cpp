@@ -149,12 +149,15 @@ void WaylandDisplay::EndCover() {
         locked_ = false;
     }
     surfaces_.clear();
-    EndLoan();
     pointerOn_ = nullptr;
     if (inhibitor_) {
         zwlr_input_inhibitor_v1_destroy(inhibitor_);
         inhibitor_ = nullptr;
     }
+    // Uncovered first; the screen's picture is copied back out of the
+    // shared memory (a large screen's takes a while) after.
+    wl_display_flush(g_.display);
+    EndLoan();
     // The compositor has seen it before the process goes on to end.
     wl_display_roundtrip(g_.display);
 }
