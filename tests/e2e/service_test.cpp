@@ -6,18 +6,23 @@
 // service's stderr.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "xserver.h"
 
@@ -71,8 +76,26 @@ public:
         return name;
     }
     bool TakeName() { return sd_bus_request_name(bus_, kName, 0) > 0; }
+    // ActiveChanged's values, as they come, into *seen ("1" or "0" each).
+    bool WatchActiveChanged(std::string* seen) {
+        return sd_bus_match_signal(bus_, nullptr, nullptr, kPath, kName, "ActiveChanged", OnActiveChanged, seen) >= 0;
+    }
+    // Handles what comes for ms milliseconds.
+    void Pump(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            while (sd_bus_process(bus_, nullptr) > 0) {}
+            sd_bus_wait(bus_, 20 * 1000);
+        }
+    }
 
 private:
+    static int OnActiveChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        int active = 0;
+        if (sd_bus_message_read(m, "b", &active) >= 0) *static_cast<std::string*>(userdata) += active ? "1" : "0";
+        return 0;
+    }
+
     static constexpr const char* kName = "org.freedesktop.ScreenSaver";
     static constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 
@@ -85,6 +108,88 @@ private:
     }
 
     sd_bus* bus_ = nullptr;
+};
+
+// A login manager of the test's own on a bus of its own standing in for the
+// system bus: it hands out delay inhibitors (one end of a pipe each, whose
+// other end tells when the service lets go) and announces sleep.  Its bus is
+// served on a thread of its own, which alone touches it.
+class FakeLogind {
+public:
+    explicit FakeLogind(const std::string& address) : address_(address) {
+        thread_ = std::thread([this] { Serve(); });
+        e2e::WaitFor([&] { return ready_.load() != 0; }, 5000);
+    }
+    ~FakeLogind() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : readEnds_) close(fd);
+    }
+    bool ok() const { return ready_ == 1; }
+    int inhibitors() const { return inhibitors_; }
+    std::string asked() const {     // what the last Inhibit asked for
+        std::lock_guard<std::mutex> hold(mutex_);
+        return asked_;
+    }
+    void Announce(bool sleeping) { announce_ = sleeping ? 1 : 2; }
+    // The newest inhibitor's every copy has been closed.
+    bool Released() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (readEnds_.empty()) return false;
+        pollfd p{readEnds_.back(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+    }
+
+private:
+    static int OnInhibit(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<FakeLogind*>(userdata);
+        const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
+        if (int r = sd_bus_message_read(m, "ssss", &what, &who, &why, &mode); r < 0) return r;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return -errno;
+        const int r = sd_bus_reply_method_return(m, "h", fds[1]);   // the reply carries a copy of its own
+        close(fds[1]);
+        std::lock_guard<std::mutex> hold(self->mutex_);
+        self->readEnds_.push_back(fds[0]);
+        self->asked_ = std::string(what) + " " + mode;
+        ++self->inhibitors_;
+        return r;
+    }
+
+    void Serve() {
+        static const sd_bus_vtable vtable[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("Inhibit", "ssss", "h", OnInhibit, 0),
+            SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
+            SD_BUS_VTABLE_END};
+        sd_bus* bus = nullptr;
+        if (sd_bus_new(&bus) < 0 || sd_bus_set_address(bus, address_.c_str()) < 0 ||
+            sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0 ||
+            sd_bus_add_object_vtable(bus, nullptr, kPath, kManager, vtable, this) < 0 ||
+            sd_bus_request_name(bus, "org.freedesktop.login1", 0) < 0) {
+            ready_ = 2;
+            sd_bus_unref(bus);
+            return;
+        }
+        ready_ = 1;
+        while (!stop_) {
+            if (const int a = announce_.exchange(0); a != 0)
+                sd_bus_emit_signal(bus, kPath, kManager, "PrepareForSleep", "b", int(a == 1));
+            while (sd_bus_process(bus, nullptr) > 0) {}
+            sd_bus_wait(bus, 20 * 1000);
+        }
+        sd_bus_flush_close_unref(bus);
+    }
+
+    static constexpr const char* kPath = "/org/freedesktop/login1";
+    static constexpr const char* kManager = "org.freedesktop.login1.Manager";
+    std::string address_;
+    std::thread thread_;
+    std::atomic<int> ready_{0}, announce_{0}, inhibitors_{0};
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;      // for these two, which both threads use
+    std::vector<int> readEnds_;
+    std::string asked_;
 };
 
 class ServiceOnX : public ::testing::Test {
@@ -109,6 +214,8 @@ protected:
         setenv("TESSALY_WINDIR", (dir_ / "windows").c_str(), 1);
         setenv("TESSALY_ROOT", (dir_ / "c").c_str(), 1);   // no demo module: the saver shows its own line
         setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+        // No system bus, unless a test makes one: no login manager to find.
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir_ / "system_bus").string()).c_str(), 1);
         setenv("LSAN_OPTIONS", e2e::LeakOptions(dir_.string()).c_str(), 1);
         unsetenv("TESSALY_DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
@@ -122,6 +229,7 @@ protected:
     void TearDown() override {
         if (const pid_t saver = SaverPid(); saver > 0) kill(saver, SIGKILL);
         service_.Kill();
+        systemBus_.Kill();
         dbus_.Kill();
         if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
         else if (!dir_.empty()) std::fprintf(stderr, "kept %s (the service's stderr in service.txt)\n", dir_.c_str());
@@ -182,6 +290,7 @@ protected:
     std::unique_ptr<e2e::VirtualX> x_;
     fs::path dir_;
     e2e::Child dbus_;
+    e2e::Child systemBus_;
     e2e::Child service_;
 };
 
@@ -201,6 +310,36 @@ TEST_F(ServiceOnX, IdleStartsTheSaverAndInputPostponesIt) {
     }
     EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     EXPECT_NE(ServiceStatus().find("saver: running"), std::string::npos);
+}
+
+// Before the machine sleeps, the login manager's announcement starts the
+// saver, and the service lets go of its delay once the saver is up; back
+// from sleep it takes a new one.  Without a login manager that is said once.
+TEST_F(ServiceOnX, TheSaverStartsBeforeTheMachineSleeps) {
+    WinIni("[windows]\r\nScreenSaveTimeOut=600\r\n");
+    const std::string address = "unix:path=" + (dir_ / "system_bus").string();
+    ASSERT_TRUE(e2e::Spawn(systemBus_, {"dbus-daemon", "--session", "--nofork", "--address=" + address}, {}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return fs::exists(dir_ / "system_bus"); }, 5000));
+    FakeLogind logind(address);
+    ASSERT_TRUE(logind.ok());
+    StartService();
+    ASSERT_TRUE(e2e::WaitFor([&] { return logind.inhibitors() == 1; }, 5000)) << Stderr();
+    EXPECT_EQ(logind.asked(), "sleep delay");
+    EXPECT_EQ(CountLines(Stderr(), "no login manager"), 0) << Stderr();
+    EXPECT_FALSE(logind.Released());
+
+    logind.Announce(true);
+    EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
+    EXPECT_TRUE(e2e::WaitFor([&] { return logind.Released(); }, 5000)) << "the delay was not let go";
+    logind.Announce(false);
+    EXPECT_TRUE(e2e::WaitFor([&] { return logind.inhibitors() == 2; }, 5000)) << Stderr();
+}
+
+TEST_F(ServiceOnX, NoLoginManagerIsSaidOnce) {
+    StartService();
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
+    EXPECT_EQ(CountLines(Stderr(), "no login manager"), 1) << Stderr();
+    EXPECT_NE(ServiceStatus().find("sleep: no login manager"), std::string::npos) << ServiceStatus();
 }
 
 // `xset s off` keeps it off; the server's saver turned back on lets it come.
@@ -287,6 +426,10 @@ TEST_F(ServiceOnX, InhibitorsKeepItOffWhileTheirCallersAreThere) {
 TEST_F(ServiceOnX, SetActiveStartsItNow) {
     WinIni("[windows]\r\nScreenSaveTimeOut=600\r\n");
     StartService();
+    BusClient watcher;
+    std::string changes;
+    ASSERT_TRUE(watcher.ok() && watcher.WatchActiveChanged(&changes));
+    watcher.Pump(100);
     std::string out;
     ASSERT_EQ(Gdbus({"org.freedesktop.ScreenSaver.SetActive", "true"}, &out), 0) << out;
     EXPECT_EQ(out, "(true,)\n");
@@ -301,6 +444,10 @@ TEST_F(ServiceOnX, SetActiveStartsItNow) {
     ASSERT_EQ(Gdbus({"org.freedesktop.ScreenSaver.SetActive", "false"}, &out), 0) << out;
     EXPECT_EQ(out, "(false,)\n");
     EXPECT_GT(SaverPid(), 0);
+    // The saver's start and its end, each told once.
+    EndSaverByInput();
+    watcher.Pump(500);
+    EXPECT_EQ(changes, "10");
 }
 
 // Where the desktop owns the bus name, the service says so and still
@@ -329,8 +476,11 @@ TEST_F(ServiceOnX, TwoServicesOneRuns) {
     e2e::Child& running = aEnded ? b : a;
     EXPECT_EQ(running.Wait(1000), -1) << "the other service ended too";
     const std::string said = e2e::ReadFile((dir_ / (aEnded ? "a.txt" : "b.txt")).string());
-    EXPECT_NE(said.find("already runs for this session (pid " + std::to_string(running.pid) + ")"), std::string::npos)
-        << said;
+    // The pid, when the other had written it down by then, is the one that runs.
+    EXPECT_NE(said.find("already runs for this session"), std::string::npos) << said;
+    if (said.find("(pid ") != std::string::npos) {
+        EXPECT_NE(said.find("(pid " + std::to_string(running.pid) + ")"), std::string::npos) << said;
+    }
     // Another one later is turned away likewise, with status 0.
     std::string out;
     EXPECT_EQ(e2e::Run({"sh", "-c", std::string(TESSALY_EXE) + " --service 2>&1"}, &out), 0);
