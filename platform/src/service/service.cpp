@@ -86,6 +86,7 @@ public:
         countFromMs_ = NowMs();
         idle_->SimulateActivity();
     }
+    // The loop looks again after every event, an inhibitor's coming and going among them.
     void InhibitorsChanged() override {}
     void BeforeSleep() override {
         if (settings_.active) StartSaver(NowMs());
