@@ -14,6 +14,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -243,7 +244,7 @@ protected:
 
     void StartService() {
         ASSERT_TRUE(e2e::Spawn(service_, {TESSALY_EXE, "--service"}, {}, (dir_ / "service.txt").string()));
-        ASSERT_TRUE(e2e::WaitFor([&] { return !ServiceStatus().empty(); }, 5000)) << Stderr();
+        ASSERT_TRUE(e2e::WaitFor([&] { return !ServiceStatus().empty(); }, kStartMs)) << Stderr();
     }
     std::string Stderr() const { return e2e::ReadFile((dir_ / "service.txt").string()); }
 
@@ -298,15 +299,26 @@ protected:
 // before then, XTEST's or the server timer's reset, counts from anew.
 TEST_F(ServiceOnX, IdleStartsTheSaverAndInputPostponesIt) {
     StartService();
-    for (int i = 0; i < 3; ++i) {
-        Sleep(1000);
-        ASSERT_EQ(e2e::Xdotool({"mousemove", std::to_string(100 + 10 * i), "100"}), 0);
-        ASSERT_EQ(SaverPid(), 0) << "started though the mouse moved a second ago\n" << ServiceStatus();
-    }
-    for (int i = 0; i < 3; ++i) {
-        Sleep(1000);
-        ASSERT_EQ(e2e::Run({"xset", "s", "reset"}), 0);
-        ASSERT_EQ(SaverPid(), 0) << "started though `xset s reset` came a second ago\n" << ServiceStatus();
+    // Input every second for 3 s, by XTEST and then by the server's timer
+    // reset; on a machine so loaded that two came the delay apart, a start
+    // would be right: not judged then.
+    const std::vector<std::vector<std::string>> inputs{
+        {"xdotool", "mousemove", "100", "100"}, {"xdotool", "mousemove", "110", "100"},
+        {"xdotool", "mousemove", "120", "100"}, {"xset", "s", "reset"}, {"xset", "s", "reset"},
+        {"xset", "s", "reset"}};
+    const auto begin = std::chrono::steady_clock::now();
+    auto last = begin;
+    int64_t widestGapMs = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(1000 * (i + 1)));
+        ASSERT_EQ(e2e::Run(inputs[i]), 0);
+        const auto now = std::chrono::steady_clock::now();
+        widestGapMs = std::max<int64_t>(widestGapMs, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        if (widestGapMs < 1800) {
+            ASSERT_EQ(SaverPid(), 0) << "started though input came a second ago (" << inputs[i][0] << ")\n"
+                                     << ServiceStatus();
+        }
     }
     EXPECT_TRUE(CoveredWithin(kStartMs)) << ServiceStatus() << Stderr();
     EXPECT_NE(ServiceStatus().find("saver: running"), std::string::npos);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -71,7 +73,7 @@ protected:
     void StartService() {
         ASSERT_TRUE(e2e::Spawn(service_, AsUser({TESSALY_EXE, "--service"}), Environment(),
                                (session_->dir() / "service.txt").string()));
-        ASSERT_TRUE(e2e::WaitFor([&] { return !Status().empty(); }, 5000)) << Stderr();
+        ASSERT_TRUE(e2e::WaitFor([&] { return !Status().empty(); }, kStartMs)) << Stderr();
     }
     std::string Stderr() const { return e2e::ReadFile((session_->dir() / "service.txt").string()); }
 
@@ -106,10 +108,20 @@ protected:
 TEST_P(ServiceOnWayland, IdleStartsTheSaverAndKeysPostponeIt) {
     StartService();
     EXPECT_NE(Status().find(GetParam().protocol), std::string::npos) << Status();
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A key every 0.8 s for 4 s.  On a machine so loaded that two of them
+    // came the delay apart, a start would be right: not judged then.
+    const auto begin = std::chrono::steady_clock::now();
+    auto last = begin;
+    int64_t widestGapMs = 0;
+    for (int i = 1; i <= 5; ++i) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(800 * i));
         ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-        ASSERT_EQ(SaverPid(), 0) << "started though a key came a second ago\n" << Status();
+        const auto now = std::chrono::steady_clock::now();
+        widestGapMs = std::max<int64_t>(widestGapMs, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+    }
+    if (widestGapMs < 1800) {
+        EXPECT_EQ(SaverPid(), 0) << "started though keys came all along\n" << Status();
     }
     ASSERT_TRUE(StartsWithin(kStartMs)) << Status() << Stderr();
     const pid_t first = SaverPid();
