@@ -152,6 +152,25 @@ TEST_P(OnWaylandDesktop, ProtectedSaverCoversEveryOutputAndEndsForThePassword) {
     EXPECT_TRUE(Uncovered()) << "the desktop did not come back: " << Seen("after");
 }
 
+// A Wayland session that offers an X server too (DISPLAY set, as GNOME and
+// KDE set it): the saver locks the Wayland session, not a window of the X
+// server, whose grabs would hold against X clients only.
+TEST_P(OnWaylandDesktop, AWaylandSessionWithAnXDisplayTooIsCoveredOnWayland) {
+    e2e::VirtualX x;   // points DISPLAY at it
+    if (!x.ok()) GTEST_SKIP() << "no X server beside the compositor: " << x.why();
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    EXPECT_TRUE(e2e::WaitFor([&] { return session_->SaverShown(); }, kStartMs) && session_->StaysCovered(kHoldMs))
+        << "with DISPLAY set too: " << Seen("display") << "; stderr: " << run.Stderr();
+    session_->Msg("move container to workspace 3");
+    EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("moved");
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+}
+
 // What a user's key bindings make the compositor do, sent as they would
 // send it.  None may show anything of the desktop, nor end the saver.
 TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
@@ -350,6 +369,34 @@ TEST_P(OnWaylandDesktop, AnOutputAddedWhileTheSaverStartsIsCovered) {
     }
 }
 
+// A compositor that is slow to answer while the saver starts (stopped for
+// longer than the saver waits for an answer): the saver must still end up
+// covering, and the right password must still give the session back.
+TEST_P(OnWaylandDesktop, ACompositorSlowToAnswerStillEndsLockedAndThenUnlocked) {
+    Protect();
+    for (int stallMs : {1000, 4000}) {
+        SaverRun run(*session_, "saver" + std::to_string(stallMs));
+        ASSERT_TRUE(run.Start({"/s"}));
+        Pause(50);
+        ASSERT_EQ(kill(session_->compositorPid(), SIGSTOP), 0);
+        Pause(stallMs);
+        ASSERT_EQ(kill(session_->compositorPid(), SIGCONT), 0);
+        const bool shown = e2e::WaitFor([&] { return session_->SaverShown(); }, kStartMs);
+        if (!shown && run.Wait(0) != -1) {
+            // Giving up is allowed, as long as it says so and leaves the desktop as it was.
+            EXPECT_EQ(run.Wait(0), 3) << "stderr: " << run.Stderr();
+            EXPECT_TRUE(Uncovered()) << "a saver that gave up left the session locked: " << Seen("gaveup" + std::to_string(stallMs));
+            continue;
+        }
+        ASSERT_TRUE(shown) << "after a stall of " << stallMs << " ms: " << Seen("stall" + std::to_string(stallMs)) << "; stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+        ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+        EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+        EXPECT_TRUE(Uncovered()) << "the session stayed locked after a stall of " << stallMs << " ms: " << Seen("after" + std::to_string(stallMs));
+    }
+}
+
 TEST_P(OnWaylandDesktop, UnprotectedSaverCoversEveryOutputAndEndsOnAKey) {
     SaverRun run(*session_, "saver");
     ASSERT_TRUE(run.Start({"/s"}));
@@ -382,6 +429,28 @@ TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
     ASSERT_EQ(why, "");
     EXPECT_EQ(run.Wait(kEndMs), 0) << "the keys of y, z and \xC3\xA4 did not type the password; stderr: " << run.Stderr();
     EXPECT_TRUE(Uncovered()) << Seen("after");
+}
+
+// Another locker holds the session: the saver says so and ends with 3,
+// leaving no one-copy lock behind, and the other locker still holds.
+TEST_P(OnWaylandDesktop, ALockTheCompositorRefusesEndsTheRunWithStatus3) {
+    e2e::Child locker;
+    std::vector<std::string> argv = session_->AsUser();
+    argv.insert(argv.end(), {"swaylock", "--color", "000000"});
+    ASSERT_TRUE(e2e::Spawn(locker, argv, {"WAYLAND_DISPLAY=" + session_->socket()},
+                           (session_->dir() / "swaylock.txt").string()));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "swaylock does not cover: " << Seen("swaylock");
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    EXPECT_EQ(run.Wait(kEndMs), 3) << "stderr: " << run.Stderr();
+    EXPECT_NE(run.Stderr(), "");
+    std::string left;
+    for (const auto& e : fs::recursive_directory_iterator(session_->dir() / "saver" / "runtime"))
+        if (e.is_regular_file()) left += e.path().string() + " ";
+    EXPECT_EQ(left, "") << "the saver left its files behind";
+    EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << "the other locker no longer holds: " << Seen("other");
+    locker.Kill();
 }
 
 // The rig itself: the compositor's own locker, run through the same

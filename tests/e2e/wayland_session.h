@@ -49,6 +49,8 @@ public:
     // The command that runs a program as that user (empty when we are it).
     std::vector<std::string> AsUser() const;
 
+    // The compositor's process (to stop it for a while: a busy compositor).
+    pid_t compositorPid() const { return sway_.pid; }
     // swaymsg COMMAND; its exit status (0 when every command succeeded).
     int Msg(const std::string& command, std::string* out = nullptr) const;
     std::vector<Output> Outputs() const;
