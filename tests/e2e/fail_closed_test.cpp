@@ -224,7 +224,7 @@ TEST_F(FailClosed, AHostileModuleNeitherUnlocksNorReachesTheDisplay) {
     fs::remove_all(windows_);
     fs::create_directories(windows_);
     std::ofstream(windows_ / "control.ini", std::ios::binary) << kProtected;
-    UseModule(fs::path(TESSALY_TEST_MODULES) / "hostile" / "ssquil.ssv");
+    UseModule(fs::path(TESSALY_TEST_MODULES) / "hostile_on_x" / "ssquil.ssv");
     Start();
     ASSERT_TRUE(e2e::WaitFor([&] { return Stderr().find("hostile: done") != std::string::npos; }, kStartMs))
         << "the module did not run; stderr: " << Stderr();

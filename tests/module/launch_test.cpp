@@ -302,3 +302,34 @@ TEST(RealClock, AModulePacedByTheClockFollowsTheSaversRealClock) {
     ASSERT_TRUE(s.RunUntilExit(3000));
     EXPECT_EQ(s.ExitCode(), 0);
 }
+
+// Where a part of the module's confinement can't be had (here its
+// namespaces, which a test may refuse it), the saver says which on stderr,
+// once however many modules it starts, and the module is still held by
+// the rest (no new privileges, its system-call filter), as /proc shows.
+TEST(ConfinedModule, APartTheSystemLacksIsSaidOnceAndTheRestHold) {
+    modtest::PrivateRoot root(std::string(TESSALY_TEST_MODULES) + "/echo/ssquil.ssv");
+    plat::module::AllowModuleNamespaces(false);
+    ::testing::internal::CaptureStderr();
+    for (int run = 0; run < 2; ++run) {
+        SaverRun saver(root.dir, LockedIni(""));
+        Session s(SaverImage(), saver.options);
+        s.Start();
+        s.Wait(200);
+        ASSERT_EQ(modtest::Running(root.module).size(), 1u);
+        const pid_t module = modtest::Running(root.module)[0];
+        const std::string status = ReadFile("/proc/" + std::to_string(module) + "/status");
+        EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
+        EXPECT_NE(status.find("Seccomp:\t2"), std::string::npos) << status;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    plat::module::AllowModuleNamespaces(true);
+    EXPECT_NE(said.find("a PID namespace of its own, a network namespace of its own"), std::string::npos) << said;
+    size_t lines = 0;
+    for (size_t at = said.find("the demo module runs without"); at != std::string::npos;
+         at = said.find("the demo module runs without", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_TRUE(modtest::Eventually([&] { return modtest::Running(root.module).empty(); }));
+    modtest::KillLeftovers(root.module);
+}
