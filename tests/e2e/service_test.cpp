@@ -550,11 +550,15 @@ TEST_F(ServiceOnX, ASaverWithNoDisplayIsRetriedAfterTheNextIdlePeriod) {
     EXPECT_EQ(service_.Wait(0), -1) << "the service ended";
 }
 
-// With no service, --status says so and ends with 1.
-TEST_F(ServiceOnX, StatusWithoutAService) {
+// With no service, --status says so and ends with 1; --service with words
+// it doesn't take is refused with 2, and no service starts.
+TEST_F(ServiceOnX, StatusWithoutAServiceAndWordsItDoesNotTake) {
     std::string out;
     EXPECT_EQ(e2e::Run({"sh", "-c", std::string(TESSALY_EXE) + " --service --status 2>&1"}, &out), 1);
     EXPECT_NE(out.find("no screen-saver service runs"), std::string::npos) << out;
+    EXPECT_EQ(e2e::Run({"sh", "-c", std::string(TESSALY_EXE) + " --service /s 2>&1"}, &out), 2);
+    EXPECT_NE(out.find("--service takes --status only"), std::string::npos) << out;
+    EXPECT_EQ(ServiceStatus(), "");
 }
 
 }  // namespace
