@@ -159,6 +159,42 @@ TEST(Executable, HostInputItCantUseIsAClearErrorWithANonZeroStatus) {
     EXPECT_EQ(real.status, 3) << real.err;
 }
 
+#if defined(TESSALY_HAVE_WAYLAND) && defined(TESSALY_HAVE_SDL)
+// In a Wayland session the saver talks to the compositor, even with an X
+// server named too; X is tried only when the compositor can't be reached,
+// and said not to hold.  Configure mode keeps SDL.  No compositor is there
+// in these runs: which display was tried shows in what fails.
+TEST(Executable, TheSaverInAWaylandSessionTakesTheWaylandDisplay) {
+    TempDir dir;
+    fs::create_directories(dir / "runtime");
+    const std::string none = "TESSALY_DISPLAY= XDG_RUNTIME_DIR='" + (dir / "runtime") + "' ";
+    struct Case {
+        std::string env;
+        const char* args;
+        const char* says;        // on stderr
+        const char* saysNot;     // not on stderr ("" for nothing)
+    };
+    const Case cases[] = {
+        {"WAYLAND_DISPLAY=nowhere", "/s", "can't connect to the Wayland compositor", "X server"},
+        {"XDG_SESSION_TYPE=wayland", "/s", "can't connect to the Wayland compositor", "X server"},
+        {"WAYLAND_DISPLAY=nowhere DISPLAY=:none", "/s", "covering through its X server instead, which does not hold",
+         ""},
+        {"WAYLAND_DISPLAY=nowhere", "/c", "can't open the display", "Wayland compositor"},
+        {"TESSALY_DISPLAY=wayland WAYLAND_DISPLAY=nowhere DISPLAY=:none", "/s",
+         "can't connect to the Wayland compositor", "X server"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = RunHost(dir, none + c.env, c.args);
+        EXPECT_EQ(r.status, 3) << c.env << " " << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.env << " " << c.args << " gave: " << r.err;
+        if (*c.saysNot) {
+            EXPECT_EQ(r.err.find(c.saysNot), std::string::npos) << c.env << " " << c.args << ": " << r.err;
+        }
+        EXPECT_FALSE(fs::exists(dir / "win/control.ini")) << c.env << ": the program ran";
+    }
+}
+#endif
+
 TEST(Executable, ABadScriptLineEndsTheRunWith125AndTheLineNumber) {
     TempDir dir;
     struct Case {
