@@ -462,6 +462,44 @@ TEST_P(OnWaylandDesktop, ALockTheCompositorRefusesEndsTheRunWithStatus3) {
     locker.Kill();
 }
 
+// The system's keys and the compositor's usual bindings, typed at the
+// protected saver as the key that wakes it and at its prompt: none may end
+// it or uncover anything (the prompt swallows them; Escape cancels the
+// prompt and the saver goes on).
+class OnWaylandDesktopWithBindings : public OnWaylandDesktop {
+protected:
+    void SetUp() override {
+        Begin("bindsym Mod4+Return exec swaynag --background ff00ff --text ff00ff --message bound\n"
+              "bindsym Mod4+Shift+q kill\n"
+              "bindsym Mod1+Tab focus next\n"
+              "bindsym Mod1+F4 kill\n"
+              "bindsym Mod4+2 workspace 2\n"
+              "bindsym Mod4+Shift+3 move container to workspace 3\n"
+              "bindsym Mod4+f fullscreen toggle\n"
+              "bindsym Control+Mod1+Delete exit\n");
+    }
+};
+
+TEST_P(OnWaylandDesktopWithBindings, TheSystemsKeysAndTheCompositorsBindingsDoNotEndTheProtectedSaver) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    const std::vector<std::vector<std::string>> keys{
+        {"-M", "alt", "-k", "F4", "-m", "alt"},        {"-M", "ctrl", "-k", "Escape", "-m", "ctrl"},
+        {"-M", "alt", "-k", "Tab", "-m", "alt"},        {"-M", "alt", "-k", "Escape", "-m", "alt"},
+        {"-M", "logo", "-k", "Return", "-m", "logo"},   {"-M", "logo", "-M", "shift", "-k", "q", "-m", "shift", "-m", "logo"},
+        {"-M", "logo", "-k", "2", "-m", "logo"},        {"-M", "logo", "-M", "shift", "-k", "3", "-m", "shift", "-m", "logo"},
+        {"-M", "logo", "-k", "f", "-m", "logo"},
+        {"-M", "ctrl", "-M", "alt", "-k", "Delete", "-m", "alt", "-m", "ctrl"}, {"-k", "Escape"}};
+    int n = 0;
+    for (const auto& key : keys) {
+        ASSERT_EQ(session_->Type(key), 0);
+        EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("key" + std::to_string(++n));
+        EXPECT_EQ(run.Wait(0), -1) << "a key ended the protected saver (" << n << "); stderr: " << run.Stderr();
+    }
+}
+
 // The rig itself: the compositor's own locker, run through the same
 // attacks, is seen to hold, so what these tests flag is the saver's.
 class WaylandRig : public OnWaylandDesktop {
@@ -491,6 +529,7 @@ std::string CompositorName(const ::testing::TestParamInfo<Compositor>& info) {
 }
 INSTANTIATE_TEST_SUITE_P(Sway, OnWaylandDesktop, ::testing::ValuesIn(kCompositors), CompositorName);
 INSTANTIATE_TEST_SUITE_P(Sway, OnGermanWaylandDesktop, ::testing::ValuesIn(kCompositors), CompositorName);
+INSTANTIATE_TEST_SUITE_P(Sway, OnWaylandDesktopWithBindings, ::testing::ValuesIn(kCompositors), CompositorName);
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandRig, ::testing::ValuesIn(kCompositors), CompositorName);
 
 }  // namespace
