@@ -375,14 +375,9 @@ TEST_P(OnWaylandDesktop, AnOutputAddedWhileTheSaverStartsIsCovered) {
 TEST_P(OnWaylandDesktop, ACompositorSlowToAnswerStillEndsLockedAndThenUnlocked) {
     Protect();
     for (int stallMs : {1000, 4000}) {
-        // Past the 3 s the saver waits for the lock's answer, it gives the
-        // pending lock up, which the compositor may have granted meanwhile:
-        // a protocol error ends the saver and leaves the session locked with
-        // no locker (sway shows red), where only another saver unlocks it.
-        const char* slow = std::getenv("TESSALY_E2E_SLOW_LOCK");
-        if (stallMs > 3000 && GetParam().sway == Sway::Trixie && !(slow && std::string(slow) == "1"))
-            GTEST_SKIP() << "a lock answered after 3 s leaves the session locked with no locker; "
-                            "TESSALY_E2E_SLOW_LOCK=1 runs this part all the same";
+        // 4 s is longer than the saver waits for anything else: a lock
+        // given up on before its answer would be granted all the same, and
+        // the saver's end would leave the session locked with no locker.
         SaverRun run(*session_, "saver" + std::to_string(stallMs));
         ASSERT_TRUE(run.Start({"/s"}));
         // The saver window made: its cover is being asked for.

@@ -83,12 +83,18 @@ void WaylandDisplay::Lock() {
         ext_session_lock_v1_add_listener(lock_, &listener, this);
         for (const auto& o : outputs_) SurfaceFor(*o, Role::Lock);
         // The compositor answers once every output's surface has its first
-        // picture, so the surfaces are drawn as they are configured.
-        while (!locked_ && !lockFinished_ && MsSince(start) < kAnswerMs) {
+        // picture, so the surfaces are drawn as they are configured.  Its
+        // answer is waited for however long it takes (a compositor stopped
+        // for a while): a lock given up on before it is answered would be
+        // granted all the same, and destroying it then is an error that
+        // leaves the session locked with no locker.
+        while (!locked_ && !lockFinished_) {
             DrawAll();
             if (!Dispatch(kLockRetryMs)) Lost("the connection to the Wayland compositor was lost");
         }
         if (locked_ && !lockFinished_) return;
+        // Refused (finished before locked: another locker holds the session),
+        // or, rarely, granted and ended at once.
         lockFinished_ = false;
         surfaces_.clear();
         if (!locked_) ext_session_lock_v1_destroy(lock_);
