@@ -65,17 +65,65 @@ void ScramblePassword(LPSTR text)
     ScrambleInPlace(text);
 }
 
+// No scrambled password holds '=': the settings file's reading when it
+// holds none.
+#define NO_STORED_PASSWORD "="
+
+DWORD StartPasswordDigest;
+BOOL  StartPasswordKnown;
+
 void ReadStoredPassword(LPSTR buffer)
 {
     GetPrivateProfileString(PasswordSection, PasswordKey, "", buffer, PASSWORD_BUFFER, IniFileName);
 }
 
+// A scrambled password as a number (FNV-1a over its upper-case form, as
+// the comparison ignores case), so that what the saver started with can
+// be checked without keeping it.
+static DWORD PasswordDigest(LPCSTR scrambled)
+{
+    char upper[PASSWORD_BUFFER];
+    DWORD digest = 2166136261UL;
+    INT i;
+
+    for (i = 0; i < PASSWORD_LIMIT && scrambled[i]; i++)
+        upper[i] = scrambled[i];
+    upper[i] = 0;
+    AnsiUpper(upper);
+    for (i = 0; upper[i]; i++) {
+        digest ^= (BYTE)upper[i];
+        digest *= 16777619UL;
+    }
+    for (i = 0; i < PASSWORD_BUFFER; i++)
+        upper[i] = 0;
+    return digest;
+}
+
+void RememberStartPassword(void)
+{
+    char stored[PASSWORD_BUFFER];
+    INT i;
+
+    ReadStoredPassword(stored);
+    StartPasswordDigest = PasswordDigest(stored);
+    StartPasswordKnown = TRUE;
+    for (i = 0; i < PASSWORD_BUFFER; i++)
+        stored[i] = 0;
+}
+
+// Against the stored password; where the settings hold none any more (the
+// file gone since the saver started), against the one it started with.
 BOOL TestTypedPassword(LPSTR typed)
 {
     char stored[PASSWORD_BUFFER];
 
-    ReadStoredPassword(stored);
+    GetPrivateProfileString(PasswordSection, PasswordKey, NO_STORED_PASSWORD, stored, PASSWORD_BUFFER, IniFileName);
     ScramblePassword(typed);
+    if (lstrcmp(stored, NO_STORED_PASSWORD) == 0) {
+        if (StartPasswordKnown)
+            return PasswordDigest(typed) == StartPasswordDigest;
+        stored[0] = 0;
+    }
     return lstrcmpi(stored, typed) == 0;
 }
 

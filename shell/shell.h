@@ -54,6 +54,7 @@ extern HWND      SaverWindow;
 extern POINT     MouseOrigin;
 extern BOOL      MouseOriginSet;
 extern BOOL      WakeCheckActive;
+extern UINT      StartProtection;    // PWProtected as the saver window was made
 
 INT PASCAL SaverMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, INT show);
 INT  RunConfigureDialog(HINSTANCE instance, BOOL ownedByActiveWindow);
@@ -68,6 +69,11 @@ BOOL TryXorChar(BYTE* ch, WORD value);
 // The three ways the stored value is touched.  buffer has PASSWORD_BUFFER bytes.
 void ReadStoredPassword(LPSTR buffer);
 BOOL TestTypedPassword(LPSTR typed);      // scrambles typed in place
+// Saver mode: the stored password as the saver window is made, kept only as
+// a digest, for a wake that finds the settings file gone.
+void RememberStartPassword(void);
+extern DWORD StartPasswordDigest;
+extern BOOL  StartPasswordKnown;
 BOOL WriteNewPassword(LPSTR newText);     // scrambles newText in place
 
 extern BOOL NoticeOpen;

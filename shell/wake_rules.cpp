@@ -14,13 +14,24 @@
 POINT MouseOrigin;
 BOOL  MouseOriginSet;
 BOOL  WakeCheckActive;
+UINT  StartProtection;
+
+// What the settings say as the saver window is made.  A wake reads them
+// afresh, and where the file no longer says (it, or its folder, has gone
+// away), what it said here holds: a saver that started protected never
+// wakes unprotected, nor to an empty password, for want of the file.
+static void RememberStartSettings(void)
+{
+    StartProtection = GetPrivateProfileInt(SaverSection, ProtectedKey, 0, IniFileName);
+    RememberStartPassword();
+}
 
 BOOL VerifyWakePassword(HWND hwnd)
 {
     HINSTANCE instance = GetWindowWord(hwnd, GWW_HINSTANCE);
 
     // Read afresh at every wake: the options dialog may have changed it.
-    if (GetPrivateProfileInt(SaverSection, ProtectedKey, 0, IniFileName) == 0)
+    if (GetPrivateProfileInt(SaverSection, ProtectedKey, StartProtection, IniFileName) == 0)
         return TRUE;
 
     FARPROC dialogProc = MakeProcInstance((DLGPROC)DLGGETPASSWORD, instance);
@@ -93,6 +104,10 @@ static void NudgeCursor(void)
 LRESULT SaverShellWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_CREATE:
+        RememberStartSettings();
+        break;
+
     case WM_DESTROY:
         PostQuitMessage(0);
         break;

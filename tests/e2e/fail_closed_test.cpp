@@ -239,6 +239,35 @@ TEST_F(FailClosed, AHostileModuleNeitherUnlocksNorReachesTheDisplay) {
     EXPECT_EQ(std::distance(fs::directory_iterator(windows_), {}), 1) << "a file was left beside the settings";
 }
 
+// --- Settings that go away ----------------------------------------------------
+
+struct Loss {
+    const char* name;
+    void (*lose)(const fs::path& windows);
+};
+void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
+
+class SettingsGoAway : public FailClosed, public ::testing::WithParamInterface<Loss> {};
+
+// The settings file, or its whole folder, goes away while the protected
+// saver covers (a clean-up, a sync tool, a folder moved): a key still
+// brings the prompt, and the password it started with still ends it.
+TEST_P(SettingsGoAway, TheProtectedSaverStaysProtected) {
+    const Loss loss = GetParam();
+    Start();
+    ASSERT_TRUE(e2e::WaitFor([&] { return Covered(); }, kStartMs)) << "stderr: " << Stderr();
+    loss.lose(windows_);
+    Pause(500);
+    ExpectHoldsUntilThePassword(loss.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsGoAway,
+    ::testing::Values(Loss{"FileRemoved", [](const fs::path& w) { fs::remove(w / "control.ini"); }},
+                      Loss{"FolderRenamed", [](const fs::path& w) { fs::rename(w, w.string() + ".moved"); }},
+                      Loss{"FolderRemoved", [](const fs::path& w) { fs::remove_all(w); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- End signals -------------------------------------------------------------
 
 struct EndSignal {
