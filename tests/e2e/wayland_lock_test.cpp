@@ -342,7 +342,14 @@ TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {
     ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
     const std::string added = session_->AddOutput();
     ASSERT_FALSE(added.empty());
-    EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs)) << added << " is not covered: " << Seen("added");
+    if (GetParam().sway == Sway::Trixie) {
+        // Locked, the compositor shows an output nothing of the desktop, from its first frame.
+        EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << added << " showed the desktop: " << Seen("added");
+    } else {
+        // On the layer shell the new output shows the desktop until the
+        // saver's surface is there (about a tenth of a second here).
+        EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs)) << added << " is not covered: " << Seen("added");
+    }
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
     ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
