@@ -10,6 +10,7 @@
 //   tessaly --version      the program never sees them.
 //   tessaly --service [--status]
 //                          the desktop's screen-saver service (../service).
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -53,6 +54,11 @@ std::unique_ptr<Backend> OpenDisplay(const HostSettings& settings) {
 }
 
 int RunOnDisplay(const HostSettings& settings) {
+    // A write to a pipe whose reader has gone (stderr, the trace) fails
+    // with an error instead of ending the process, and with it the cover
+    // (on a session lock, leaving it with no locker).  Demo modules get
+    // the default back before they start.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<Backend> display = OpenDisplay(settings);
     if (!display) return kStatusNoDisplay;
     // From here on (a saver host's window catches them too, when it opens)
