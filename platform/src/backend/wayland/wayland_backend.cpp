@@ -51,10 +51,10 @@ bool WaylandDisplay::Open(const BackendOptions& options, std::string& error) {
         return false;
     }
     for (const auto& o : outputs_) box_ = box_.unite(o->Layout());
-    if (box_.empty()) {
-        error = "the Wayland compositor has no output";
-        return false;
-    }
+    // No output on at all (a laptop's lid closed, its screen switched off):
+    // the saver still covers, so that the session is locked when one comes
+    // on; the screen is then of its own size, from the layout's corner.
+    if (box_.empty()) box_ = {0, 0, std::max(options.width, 1), std::max(options.height, 1)};
     // One screen pixel to a logical pixel (the compositor scales for the
     // output), or as many as asked for.
     const int scale = options.scale > 0 ? options.scale : 1;
