@@ -289,6 +289,35 @@ TEST(Executable, ASecondCopyRunsAsAPreviousInstanceAcrossProcesses) {
     EXPECT_NE(ReadAll(dir / "third.json").find("WindowsScreenSaverClass"), std::string::npos);
 }
 
+// Two saver starts at the same moment (two idle tools fired by the same
+// idle time, say): one of them runs, whichever; never do both refuse and
+// leave no saver at all.  Each round starts both from one shell, at once.
+TEST(Executable, OfTwoCopiesStartedAtOnceOneRuns) {
+    TempDir dir;
+    const std::string windir = dir / "win";
+    const std::string script = dir / "script.txt";
+    // Host time, so that a copy that runs is still running when the other looks.
+    WriteAll(script, "sleep 300\n");
+    const std::string one = "env -u DISPLAY -u WAYLAND_DISPLAY TESSALY_DISPLAY=headless TESSALY_WINDIR='" + windir +
+                            "' TESSALY_SCRIPT='" + script + "' '" + TESSALY_EXE + "' /s 2>/dev/null";
+    constexpr int kRounds = 12;
+    int neither = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string statuses = dir / "statuses.txt";
+        const std::string both = "(" + one + "; echo $? >> '" + statuses + "') & (" + one + "; echo $? >> '" +
+                                 statuses + "') & wait";
+        std::remove(statuses.c_str());
+        ASSERT_EQ(std::system(both.c_str()), 0);
+        std::istringstream in(ReadAll(statuses));
+        int a = -1, b = -1;
+        in >> a >> b;
+        // 124: it ran until its script ended; 0: it saw the other and ended at once.
+        EXPECT_TRUE(a == 124 || b == 124) << "round " << round << ": " << a << " and " << b;
+        neither += a == 0 && b == 0;
+    }
+    EXPECT_EQ(neither, 0) << "of " << kRounds << " rounds";
+}
+
 TEST(Trace, ShowsMessagesButNeverATypedPassword) {
     TempDir dir;
     std::string tracePath = dir / "trace.txt";

@@ -86,6 +86,19 @@ InstanceLock::InstanceLock(const std::string& moduleName, const std::string& win
         return;
     }
     const std::string key = KeyOf(moduleName, windowsDir, scope);
+    // Two copies that start at once take their locks and look one after
+    // the other, under a lock on the folder itself: the first sees no
+    // other and runs, the second sees the first.  Without it each could
+    // see the other and both refuse, leaving no copy running at all.
+    const int gate = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (gate >= 0)
+        while (flock(gate, LOCK_EX) != 0 && errno == EINTR) {}
+    struct GateRelease {
+        int fd;
+        ~GateRelease() {
+            if (fd >= 0) close(fd);   // closing releases the lock
+        }
+    } release{gate};
     static unsigned sequence = 0;
     path_ = folder + "/" + key + "-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + kLockSuffix;
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -95,8 +108,8 @@ InstanceLock::InstanceLock(const std::string& moduleName, const std::string& win
         path_.clear();
         return;
     }
-    // Our own lock is taken before looking, so of two copies starting at
-    // once each sees the other: both refuse rather than both run.
+    // Our own lock is taken before looking, so that a copy that looks
+    // without the folder's lock (none could be had) still sees ours.
     DIR* d = opendir(folder.c_str());
     if (!d) return;
     const std::string prefix = key + "-";
