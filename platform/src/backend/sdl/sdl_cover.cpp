@@ -53,7 +53,7 @@ bool CoverableWindow::StartCover() {
             std::fprintf(stderr, "tessaly: SDL could not open the saver's window: %s\n", SDL_GetError());
             return false;
         }
-        cover_ = x11::MakeX11Cover(window_);
+        cover_ = x11::MakeCover(window_);
         if (cover_) cover_->PrepareMap();
         x11::WarnOfGrabBreakingKeys(window_);
     }

@@ -70,7 +70,7 @@ private:
     const ModuleImage* program_;           // its bitmaps give the window its icon
     SDL_Window* window_ = nullptr;
     bool coverMade_ = false;               // window_ is the cover
-    std::unique_ptr<x11::X11Cover> cover_; // on X: what holds the cover
+    std::unique_ptr<x11::Cover> cover_; // on X: what holds the cover
 };
 
 }  // namespace plat::backend::sdl

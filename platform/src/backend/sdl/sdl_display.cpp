@@ -136,8 +136,8 @@ public:
                 wait = timeoutMs - int(spent);
             }
             // The cover is held again now and then even when nothing happens.
-            if (covering_ && window_->HeldByX() && (wait < 0 || wait > x11::X11Cover::kHoldPeriodMs))
-                wait = x11::X11Cover::kHoldPeriodMs;
+            if (covering_ && window_->HeldByX() && (wait < 0 || wait > x11::Cover::kHoldPeriodMs))
+                wait = x11::Cover::kHoldPeriodMs;
             const int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
             if (got) Translate(ev, out);
             else if (wait < 0) SDL_Delay(kWaitErrorPauseMs);   // a failing wait must not spin
@@ -153,7 +153,7 @@ public:
         if (window_->window()) SDL_WarpMouseInWindow(window_->window(), at.ToHostX(x), at.ToHostY(y));
     }
 
-    void Beep() override { x11::RingX11Bell(x11_); }
+    void Beep() override { x11::RingBell(x11_); }
 
     void ShowPointer(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -183,7 +183,7 @@ private:
     bool PumpDue() {
         const Uint32 now = SDL_GetTicks();
         if (x11_ && !SDL_TICKS_PASSED(now, nextPump_) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
-            !x11::X11InputWaiting(x11_))
+            !x11::InputWaiting(x11_))
             return false;
         nextPump_ = now + kPumpPeriodMs;
         return true;
@@ -192,7 +192,7 @@ private:
     // A window made or shown again: the screen goes to it, all of it.
     void WindowMade() {
         SDL_Window* window = window_->window();
-        x11_ = x11::X11ConnectionOf(window);
+        x11_ = x11::ConnectionOf(window);
         input_->WindowMade(window);
         const bool drawn = presenter_->Attach(window, true);
         SDL_StartTextInput();

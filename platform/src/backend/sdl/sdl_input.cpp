@@ -100,9 +100,9 @@ namespace {
 
 unsigned ModifierBitOf(int vk) {
     switch (vk) {
-    case VK_SHIFT: return x11::X11Keys::kShift;
-    case VK_CONTROL: return x11::X11Keys::kControl;
-    case VK_MENU: return x11::X11Keys::kAlt;
+    case VK_SHIFT: return x11::Keys::kShift;
+    case VK_CONTROL: return x11::Keys::kControl;
+    case VK_MENU: return x11::Keys::kAlt;
     default: return 0;
     }
 }
@@ -130,7 +130,7 @@ void InputTranslation::ReleaseModifiersNotHeld(std::vector<InputEvent>& out) {
         AddKey(InputEvent::Kind::KeyUp, vk, false, out);
         sdlStuck = SDL_Keymod(sdlStuck | (vk == VK_SHIFT ? KMOD_SHIFT : vk == VK_CONTROL ? KMOD_CTRL : KMOD_ALT));
     }
-    if (stuck & (x11::X11Keys::kControl | x11::X11Keys::kAlt)) altGrDown_ = SDL_SCANCODE_UNKNOWN;
+    if (stuck & (x11::Keys::kControl | x11::Keys::kAlt)) altGrDown_ = SDL_SCANCODE_UNKNOWN;
     // SDL missed the releases too: its own idea of the modifiers follows.
     SDL_SetModState(SDL_Keymod(SDL_GetModState() & ~sdlStuck));
 }

@@ -21,7 +21,7 @@ public:
     InputTranslation(int width, int height) : width_(width), height_(height) {}
 
     // The keyboard of the window input comes from, made or made again.
-    void WindowMade(SDL_Window* window) { keys_ = x11::MakeX11Keys(window); }
+    void WindowMade(SDL_Window* window) { keys_ = x11::MakeKeys(window); }
     // An X event SDL passes on (SDL_SYSWMEVENT), before SDL's own event of
     // the same key.
     void Note(const SDL_SysWMmsg& message) {
@@ -57,9 +57,9 @@ private:
     int width_, height_;
     int pointerX_ = -1, pointerY_ = -1;
     std::vector<char32_t> text_;
-    std::unique_ptr<x11::X11Keys> keys_;              // on X: which key is the level-3 shift
+    std::unique_ptr<x11::Keys> keys_;              // on X: which key is the level-3 shift
     SDL_Scancode altGrDown_ = SDL_SCANCODE_UNKNOWN;   // the level-3 shift held, reported as Ctrl+Alt
-    unsigned modifiersDown_ = 0;                      // X11Keys's bits: what the system was told is down
+    unsigned modifiersDown_ = 0;                      // x11::Keys's bits: what the system was told is down
     Uint32 nextModifierCheck_ = 0;
 };
 

@@ -12,8 +12,8 @@ Presenter::Presenter(ScreenLoan& loan, int width, int height, int scale, Misfit 
 bool Presenter::Attach(SDL_Window* window, bool withFills) {
     Detach();
     window_ = window;
-    if (withFills) fills_ = x11::MakeX11Fills(window);
-    put_ = x11::MakeX11Put(window);
+    if (withFills) fills_ = x11::MakeFills(window);
+    put_ = x11::MakeSharedMemoryPut(window);
     SDL_GetWindowSize(window, &hostW_, &hostH_);
     repaintAll_ = true;
     if (Putting()) {

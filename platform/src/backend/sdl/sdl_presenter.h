@@ -99,8 +99,8 @@ private:
     const Misfit misfit_;
     SurfaceLossWatch surfaceLoss_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<x11::X11Put> put_; // on X with MIT-SHM: how pixels go, instead of SDL's surface
-    std::unique_ptr<x11::X11Fills> fills_; // on X, when asked for: fills the X server paints
+    std::unique_ptr<x11::SharedMemoryPut> put_; // on X with MIT-SHM: how pixels go, instead of SDL's surface
+    std::unique_ptr<x11::Fills> fills_; // on X, when asked for: fills the X server paints
     int hostW_ = 0, hostH_ = 0;        // the window's size
     WindowSurface host_;               // SDL's surface of the window, once fetched
     bool exact_ = true;                // host_ is the screen at its scale

@@ -61,9 +61,9 @@ const char* GrabRefusal(int status) {
     }
 }
 
-class Cover final : public X11Cover {
+class WindowCover final : public Cover {
 public:
-    Cover(Display* display, Window window)
+    WindowCover(Display* display, Window window)
         : dpy_(display), win_(window), root_(DefaultRootWindow(display)), homeParent_(root_),
           overlay_(HasOverlay(display)) {}
 
@@ -308,14 +308,14 @@ int OnProtocolError(Display* display, XErrorEvent* e) {
 
 }  // namespace
 
-std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window) {
+std::unique_ptr<Cover> MakeCover(SDL_Window* window) {
     if (!sdl::OnX()) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     DropSentWindowEvents(info.info.x11.display);
-    return std::make_unique<Cover>(info.info.x11.display, info.info.x11.window);
+    return std::make_unique<WindowCover>(info.info.x11.display, info.info.x11.window);
 }
 
 SDL_Rect XScreenBounds() {
@@ -351,7 +351,7 @@ void HandleXFailures(void (*lost)()) {
 #else
 
 namespace plat::backend::x11 {
-std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window*) { return nullptr; }
+std::unique_ptr<Cover> MakeCover(SDL_Window*) { return nullptr; }
 SDL_Rect XScreenBounds() { return SDL_Rect{0, 0, 0, 0}; }
 void HandleXFailures(void (*)()) {}
 void SurviveXErrorsFromTheStart() {}

@@ -10,9 +10,9 @@
 
 namespace plat::backend::x11 {
 
-class X11Cover {
+class Cover {
 public:
-    virtual ~X11Cover() = default;
+    virtual ~Cover() = default;
     // Before the first map: a black background, so that the X server paints
     // the screen black on the map itself, and the events to watch.
     virtual void PrepareMap() = 0;
@@ -34,7 +34,7 @@ public:
 // The cover for a window SDL created on X with override redirect (no window
 // manager may iconify, move or restack it); nullptr when the window is not
 // on X or the build has no X of its own.
-std::unique_ptr<X11Cover> MakeX11Cover(SDL_Window* window);
+std::unique_ptr<Cover> MakeCover(SDL_Window* window);
 
 // The X screen's extent, which spans every monitor (RandR or Xinerama) as
 // one desktop; empty when the video driver is not X.  SDL's own list of

@@ -45,12 +45,12 @@ bool Disjoint(const std::vector<Fill>& fills, std::vector<uint32_t>& byTop) {
     return true;
 }
 
-class Fills final : public X11Fills {
+class ServerFills final : public Fills {
 public:
-    Fills(Display* display, Window window) : display_(display), window_(window) {
+    ServerFills(Display* display, Window window) : display_(display), window_(window) {
         gc_ = XCreateGC(display_, window_, 0, nullptr);
     }
-    ~Fills() override {
+    ~ServerFills() override {
         if (gc_) XFreeGC(display_, gc_);
     }
 
@@ -125,12 +125,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window) {
+std::unique_ptr<Fills> MakeFills(SDL_Window* window) {
     if (!sdl::OnX() || !window) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return std::make_unique<Fills>(info.info.x11.display, info.info.x11.window);
+    return std::make_unique<ServerFills>(info.info.x11.display, info.info.x11.window);
 }
 
 }  // namespace plat::backend::x11
@@ -138,7 +138,7 @@ std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window) {
 #else
 
 namespace plat::backend::x11 {
-std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window*) { return nullptr; }
+std::unique_ptr<Fills> MakeFills(SDL_Window*) { return nullptr; }
 }  // namespace plat::backend::x11
 
 #endif

@@ -15,9 +15,9 @@
 
 namespace plat::backend::x11 {
 
-class X11Fills {
+class Fills {
 public:
-    virtual ~X11Fills() = default;
+    virtual ~Fills() = default;
     // Paints the fills, in order, where the screen sits in a window of
     // hostW x hostH whose pixels have the given format.  The pixels the
     // window is sent from are not written: they are stale there until a
@@ -33,6 +33,6 @@ public:
 
 // Fills for a window SDL shows on X; nullptr elsewhere (the fills are then
 // copied as other drawing is).
-std::unique_ptr<X11Fills> MakeX11Fills(SDL_Window* window);
+std::unique_ptr<Fills> MakeFills(SDL_Window* window);
 
 }  // namespace plat::backend::x11

@@ -8,7 +8,7 @@
 
 namespace plat::backend::x11 {
 
-void* X11ConnectionOf(SDL_Window* window) {
+void* ConnectionOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -17,12 +17,12 @@ void* X11ConnectionOf(SDL_Window* window) {
 
 // One read of the socket, which also takes in what came; a connection that
 // failed is Xlib's to report (its handler ends the process).
-bool X11InputWaiting(void* connection) {
+bool InputWaiting(void* connection) {
     auto* display = static_cast<Display*>(connection);
     return !display || XEventsQueued(display, QueuedAfterFlush) > 0;
 }
 
-void RingX11Bell(void* connection) {
+void RingBell(void* connection) {
     auto* display = static_cast<Display*>(connection);
     if (!display) return;
     XBell(display, 0);
@@ -34,9 +34,9 @@ void RingX11Bell(void* connection) {
 #else
 
 namespace plat::backend::x11 {
-void* X11ConnectionOf(SDL_Window*) { return nullptr; }
-bool X11InputWaiting(void*) { return true; }
-void RingX11Bell(void*) {}
+void* ConnectionOf(SDL_Window*) { return nullptr; }
+bool InputWaiting(void*) { return true; }
+void RingBell(void*) {}
 }  // namespace plat::backend::x11
 
 #endif

@@ -11,15 +11,15 @@ namespace plat::backend::x11 {
 
 // SDL's X connection of a window; nullptr when the window is not on X or
 // the build has no X of its own (then SDL must always be asked).
-void* X11ConnectionOf(SDL_Window* window);
+void* ConnectionOf(SDL_Window* window);
 
 // Whether the connection has events SDL has not yet taken, read from its
 // socket now if they were not read already; true without a connection.
 // Requests waiting in Xlib's buffer are sent on the way, as SDL's pump would.
-bool X11InputWaiting(void* connection);
+bool InputWaiting(void* connection);
 
 // Rings the X server's bell (the keyboard's, at its own volume) on the
 // connection; nothing without one.
-void RingX11Bell(void* connection);
+void RingBell(void* connection);
 
 }  // namespace plat::backend::x11

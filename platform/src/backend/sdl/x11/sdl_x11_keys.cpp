@@ -18,14 +18,14 @@
 namespace plat::backend::x11 {
 namespace {
 
-// The modifiers (kShift, kControl, kAlt of X11Keys) a key of this keysym
+// The modifiers (kShift, kControl, kAlt of Keys) a key of this keysym
 // holds; the level-3 shift is Ctrl and Alt, as the system is told of it.
 unsigned ModifiersOf(KeySym sym) {
     switch (sym) {
-    case XK_Shift_L: case XK_Shift_R: return X11Keys::kShift;
-    case XK_Control_L: case XK_Control_R: return X11Keys::kControl;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return X11Keys::kAlt;
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: return X11Keys::kControl | X11Keys::kAlt;
+    case XK_Shift_L: case XK_Shift_R: return Keys::kShift;
+    case XK_Control_L: case XK_Control_R: return Keys::kControl;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return Keys::kAlt;
+    case XK_ISO_Level3_Shift: case XK_Mode_switch: return Keys::kControl | Keys::kAlt;
     default: return 0;
     }
 }
@@ -66,9 +66,9 @@ void WarnOfKey(XkbDescPtr xkb, int code, int group, int level, const char* what)
                  base ? base : "?", action ? action : "a private action", what);
 }
 
-class Keys final : public X11Keys {
+class DisplayKeys final : public Keys {
 public:
-    explicit Keys(Display* display) : display_(display) {}
+    explicit DisplayKeys(Display* display) : display_(display) {}
 
     void Note(const SDL_SysWMmsg& message) override {
         if (message.subsystem != SDL_SYSWM_X11) return;
@@ -119,12 +119,12 @@ void WarnOfGrabBreakingKeys(SDL_Window* window) {
     XkbFreeKeyboard(xkb, 0, True);
 }
 
-std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window) {
+std::unique_ptr<Keys> MakeKeys(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    return std::make_unique<Keys>(info.info.x11.display);
+    return std::make_unique<DisplayKeys>(info.info.x11.display);
 }
 
 }  // namespace plat::backend::x11
@@ -133,7 +133,7 @@ std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window) {
 
 namespace plat::backend::x11 {
 void WarnOfGrabBreakingKeys(SDL_Window*) {}
-std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window*) { return nullptr; }
+std::unique_ptr<Keys> MakeKeys(SDL_Window*) { return nullptr; }
 }  // namespace plat::backend::x11
 
 #endif

@@ -9,9 +9,9 @@
 
 namespace plat::backend::x11 {
 
-class X11Keys {
+class Keys {
 public:
-    virtual ~X11Keys() = default;
+    virtual ~Keys() = default;
     // An X event SDL passes on (SDL_SYSWMEVENT), read before SDL's own
     // event of the same key.
     virtual void Note(const SDL_SysWMmsg& message) = 0;
@@ -32,6 +32,6 @@ void WarnOfGrabBreakingKeys(SDL_Window* window);
 
 // The keyboard of a window on X, with SDL_SYSWMEVENT turned on; nullptr when
 // the window is not on X or the build has no X of its own.
-std::unique_ptr<X11Keys> MakeX11Keys(SDL_Window* window);
+std::unique_ptr<Keys> MakeKeys(SDL_Window* window);
 
 }  // namespace plat::backend::x11

@@ -78,7 +78,7 @@ int OnAttachError(Display*, XErrorEvent*) {
     return 0;
 }
 
-class ShmPut final : public X11Put {
+class ShmPut final : public SharedMemoryPut {
 public:
     ShmPut(Display* display, Window window) : dpy_(display), window_(window) {
         format_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
@@ -265,7 +265,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window) {
+std::unique_ptr<SharedMemoryPut> MakeSharedMemoryPut(SDL_Window* window) {
     if (!sdl::OnX() || !window || g_put) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -287,7 +287,7 @@ std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window) {
 #else
 
 namespace plat::backend::x11 {
-std::unique_ptr<X11Put> MakeX11Put(SDL_Window*) { return nullptr; }
+std::unique_ptr<SharedMemoryPut> MakeSharedMemoryPut(SDL_Window*) { return nullptr; }
 }  // namespace plat::backend::x11
 
 #endif

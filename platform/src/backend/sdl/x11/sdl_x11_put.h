@@ -29,9 +29,9 @@
 
 namespace plat::backend::x11 {
 
-class X11Put {
+class SharedMemoryPut {
 public:
-    virtual ~X11Put() = default;
+    virtual ~SharedMemoryPut() = default;
     // The format of the window's pixels (0x00RRGGBB), for fills into it.
     virtual const SDL_PixelFormat* Format() const = 0;
     // Sends the areas of the screen, shown where p places it in a window of
@@ -48,6 +48,6 @@ public:
 // one that can't map our memory (a remote display, a server that refuses
 // the segment), a window whose pixels are not 24-bit 0xRRGGBB, or a build
 // without X of its own.  One window has one at a time.
-std::unique_ptr<X11Put> MakeX11Put(SDL_Window* window);
+std::unique_ptr<SharedMemoryPut> MakeSharedMemoryPut(SDL_Window* window);
 
 }  // namespace plat::backend::x11
