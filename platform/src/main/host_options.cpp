@@ -1,5 +1,6 @@
-// host_options.cpp - the tessaly executable's own answers: --help,
-// --version, and plain words about the variables and files it can't use.
+// host_options.cpp - the tessaly executable's own answers (--help,
+// --version) and the host's settings: its words and variables read and
+// checked in one place, with plain words about those it can't use.
 #include "host_options.h"
 
 #include <fcntl.h>
@@ -64,14 +65,18 @@ constexpr const char* kUsage =
     "                   (default $XDG_CONFIG_HOME/tessaly, else ~/.config/tessaly)\n"
     "  TESSALY_ROOT     the folder drive C: stands for (default: the\n"
     "                   installation's folder of modules)\n"
-    "  TESSALY_CLOCK    virtual or real (headless only)\n"
+    "  TESSALY_CLOCK    headless: virtual (the default) or real; a real display\n"
+    "                   runs on the real clock only\n"
     "  TESSALY_SCRIPT   headless: a file of input commands that drives the run\n"
     "  TESSALY_TRACE    a file that receives one line per message\n"
     "\n"
     "Statuses of the host: 2 a variable, word or file it can't use; 3 the\n"
-    "real display or the host's window can't be opened, or was lost;\n"
-    "headless, 124 when the script has ended and the program waits, 125 when\n"
-    "the script can't be read or one of its lines can't be carried out.\n"
+    "real display or the host's window can't be opened, or was lost; 4 a\n"
+    "password-protected saver that can't read its settings or make its prompt\n"
+    "ready, before it covers anything; 129 and 130 a saver ended by SIGHUP or\n"
+    "SIGINT (SIGTERM ends it with 0); headless, 124 when the script has ended\n"
+    "and the program waits, 125 when the script can't be read or one of its\n"
+    "lines can't be carried out.\n"
     "\n"
     "See tessaly(1).\n";
 
