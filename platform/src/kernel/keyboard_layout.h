@@ -1,6 +1,8 @@
 // keyboard_layout.h - the US keyboard layout: which characters its keys
-// make.  USER's key translation and the SDL backend (which leaves to that
-// translation the host text a key of this layout makes) both read it here.
+// make.  USER's key translation reads it for the control characters and
+// Alt+key, and for every character where the display types no text of its
+// own (the headless one); the displays take the punctuation keys' codes from
+// it, and the Wayland one asks it which characters that translation makes.
 #pragma once
 
 namespace plat::kernel {
