@@ -1,4 +1,4 @@
-// headless_no_sdl.cpp - a build without SDL has only the headless display.
+// no_sdl.cpp - a build without SDL has no SDL display.
 #ifndef TESSALY_HAVE_SDL
 #include "../internal/backend.h"
 #include "backends.h"
