@@ -226,6 +226,34 @@ TEST_P(OnWaylandDesktop, OutputChangesDoNotUncoverTheProtectedSaver) {
     EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
 }
 
+// The screen's outputs change quickly and again and again while the
+// protected saver covers: outputs added, a mode grown and shrunk back, with
+// no time to settle between.  Every surface's picture must stay one the
+// compositor accepts (one it rejects ends the saver's connection: on the
+// layer shell the desktop shows, locked the unlock may be lost), so the
+// saver is still running and covering after each round, and the right
+// password still ends it with 0 and gives the desktop back.
+TEST_P(OnWaylandDesktop, OutputsAddedAndModesChangedInARowKeepTheSaverRunning) {
+    Protect();
+    SaverRun run(*session_, "saver");
+    ASSERT_TRUE(run.Start({"/s"}));
+    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    const std::vector<std::string> round{"create_output", "output HEADLESS-2 resolution 1024x768",
+                                         "output HEADLESS-1 resolution 800x600", "output HEADLESS-2 resolution 800x600",
+                                         "output HEADLESS-1 resolution 640x480"};
+    for (int i = 0; i < 3; i++) {
+        for (const auto& command : round) session_->Msg(command);
+        EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs))
+            << "round " << i << " uncovered: " << Seen("round" + std::to_string(i)) << "; stderr: " << run.Stderr();
+        ASSERT_EQ(run.Wait(0), -1) << "the saver ended in round " << i << "; stderr: " << run.Stderr();
+    }
+    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the changes; stderr: " << run.Stderr();
+    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    EXPECT_TRUE(Uncovered()) << "the desktop did not come back: " << Seen("after");
+}
+
 // Another client's surface on the layer shell's topmost layer, a
 // notification's say, opened before the saver starts and while it runs.
 TEST_P(OnWaylandDesktop, AnotherClientsOverlayDoesNotShowThroughTheProtectedSaver) {

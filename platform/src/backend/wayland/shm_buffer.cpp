@@ -44,6 +44,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height, b
     std::unique_ptr<ShmBuffer> b(new ShmBuffer);
     b->pixels_ = static_cast<uint32_t*>(map);
     b->bytes_ = bytes;
+    b->poolBytes_ = bytes;
     b->width_ = width;
     b->height_ = height;
     b->pool_ = pool;
@@ -64,8 +65,17 @@ wl_buffer* ShmBuffer::MakeView(const Rect& r) const {
         return nullptr;
     const size_t stride = size_t(width_) * 4;
     const size_t offset = size_t(r.top) * stride + size_t(r.left) * 4;
+    if (!FitsPool(offset, r.height(), stride)) return nullptr;
     return wl_shm_pool_create_buffer(pool_, int32_t(offset), r.width(), r.height(), int32_t(stride),
                                      WL_SHM_FORMAT_XRGB8888);
+}
+
+// The compositor's own test of a buffer over a pool (every row, the last
+// one too, a whole stride inside the pool as it was last sent): a buffer
+// that fails it ends our connection, and with it the cover.
+bool ShmBuffer::FitsPool(size_t offset, int height, size_t stride) const {
+    if (!pool_ || height <= 0 || stride == 0 || poolBytes_ > size_t(INT32_MAX)) return false;
+    return offset + stride * size_t(height) <= poolBytes_;
 }
 
 void ShmBuffer::Released(void* data, wl_buffer*) {

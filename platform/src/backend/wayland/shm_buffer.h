@@ -30,7 +30,9 @@ public:
     // Another wl_buffer over a rectangle of the same memory (rows of the
     // whole width apart), for a surface that shows that part of it; the
     // caller destroys it, before this buffer goes.  nullptr when the
-    // rectangle is not inside.
+    // rectangle is not inside, or the pool the compositor knows (its size
+    // as sent) would not hold it: a buffer the compositor rejects is never
+    // asked for.
     wl_buffer* MakeView(const Rect& r) const;
     uint32_t* pixels() const { return pixels_; }
     int width() const { return width_; }
@@ -53,11 +55,13 @@ public:
 private:
     ShmBuffer() = default;
     static void Released(void* data, wl_buffer*);
+    bool FitsPool(size_t offset, int height, size_t stride) const;
 
     wl_shm_pool* pool_ = nullptr;   // kept for views
     wl_buffer* buffer_ = nullptr;
     uint32_t* pixels_ = nullptr;
     size_t bytes_ = 0;
+    size_t poolBytes_ = 0;          // the pool's size as the compositor was told it
     int width_ = 0, height_ = 0;
     bool busy_ = false;
     std::function<void()> onRelease_;
