@@ -152,6 +152,27 @@ TEST_P(OnWaylandDesktop, ProtectedSaverCoversEveryOutputAndEndsForThePassword) {
     EXPECT_TRUE(Uncovered()) << "the desktop did not come back: " << Seen("after");
 }
 
+// The right password ends every saver of a row with the session given
+// back: the desktop shows on every output after each exit with 0 (a saver
+// that ended before the compositor took its unlock leaves sway's red "no
+// locker" screen).
+TEST_P(OnWaylandDesktop, TheRightPasswordUnlocksTheSessionEveryTime) {
+    Protect();
+    for (int i = 0; i < 5; i++) {
+        SaverRun run(*session_, "saver" + std::to_string(i));
+        ASSERT_TRUE(run.Start({"/s"}));
+        ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start" + std::to_string(i))
+                                             << "; stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+        ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+        ASSERT_EQ(run.Wait(kEndMs), 0) << "the right password did not end saver " << i << "; stderr: " << run.Stderr();
+        ASSERT_TRUE(e2e::WaitFor([&] { return session_->Bare(); }, kEndMs))
+            << "the session stayed locked after saver " << i << " ended with 0: " << Seen("after" + std::to_string(i))
+            << "; stderr: " << run.Stderr();
+    }
+}
+
 // A Wayland session that offers an X server too (DISPLAY set, as GNOME and
 // KDE set it): the saver locks the Wayland session, not a window of the X
 // server, whose grabs would hold against X clients only.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "../../kernel/saver_protection.h"
+#include "lock_anew.h"
 #include "ext-session-lock-v1-client-protocol.h"
 #include "wlr_protocols-client-protocol.h"
 
@@ -149,7 +150,8 @@ void WaylandDisplay::WaitConfigured() {
 // right password was given, or none was asked), and the screen uncovered.
 void WaylandDisplay::EndCover() {
     covering_ = false;
-    if (lock_ && locked_) {
+    const bool unlocking = lock_ && locked_;
+    if (unlocking) {
         ext_session_lock_v1_unlock_and_destroy(lock_);
         lock_ = nullptr;
         locked_ = false;
@@ -164,10 +166,17 @@ void WaylandDisplay::EndCover() {
     // shared memory (a large screen's takes a while) after.
     wl_display_flush(g_.display);
     EndLoan();
-    // The compositor has seen it before the process goes on to end.
-    wl_display_roundtrip(g_.display);
+    // The compositor has seen it before the process goes on to end: the
+    // answer to a roundtrip comes only once every request before it was
+    // taken.  Without that answer (the connection ended first, by an error
+    // the compositor found in an earlier request, say) the unlock may never
+    // have been taken, and the session would stay locked with no locker.
+    if (wl_display_roundtrip(g_.display) >= 0 || !unlocking) return;
+    std::fprintf(stderr, "tessaly: the connection to the Wayland compositor ended before it took the unlock "
+                         "(error %d); unlocking again\n",
+                 wl_display_get_error(g_.display));
+    if (!UnlockAnew(kAnswerMs, kLockTriesMs, kLockRetryMs)) Lost("the session could not be unlocked");
 }
-
 
 // An output that came while the screen is covered gets its surface (a
 // lock surface, while locked) once it has said where it lies.
