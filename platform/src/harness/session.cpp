@@ -72,6 +72,10 @@ struct Session::Impl {
     std::vector<char> commandLine = std::vector<char>(kCommandLineCapacity, 0);
 
     Impl(const ModuleImage& i, SessionOptions o) : image(i), options(std::move(o)) {}
+
+    void OpenScreen();
+    bool ReadyToRun(HINSTANCE instance);
+    void StartProgram(HINSTANCE instance);
 };
 
 Session::Session(const ModuleImage& image, SessionOptions options)
@@ -112,6 +116,68 @@ void Session::UseBackend(std::unique_ptr<Backend> backend) {
     });
 }
 
+// The screen on the backend (headless unless one was given), the desktop
+// painted on it.
+void Session::Impl::OpenScreen() {
+    if (!backend) {
+        BackendOptions bo;
+        bo.width = options.screenWidth;
+        bo.height = options.screenHeight;
+        std::string error;
+        backend = backend::FindBackend("headless")->make(bo, error);
+    }
+    plat::gdi::Screen& screen = gdi::TheScreen();
+    screen.surface = Surface(backend->Width(), backend->Height(), 0);
+    backend->UseScreen(&screen.surface);
+    // Fills reach the backend as fills; their pixels are written when read.
+    screen.surface.deferFills = true;
+    screen.TakeDamage();
+    user::SetHostBackend(backend.get());
+    user::ResetCursorState();
+    user::PaintDesktop(screen.surface.bounds());
+    screen.AddDamage(screen.surface.bounds());
+}
+
+// A protected saver opens its prompt at the first key, perhaps with little
+// memory or few file handles left: what the prompt needs is loaded now, and
+// a saver that can't have it does not start.  A saver whose settings can't
+// be read does not know whether it is to ask for the password: it does not
+// start either.  (A reading that worked once is kept, and later failures
+// read it.)
+bool Session::Impl::ReadyToRun(HINSTANCE instance) {
+    const kernel::SaverProtection protection = kernel::ReadSaverProtection();
+    if (protection == kernel::SaverProtection::Unreadable) {
+        std::fprintf(stderr, "tessaly: can't read the settings (control.ini); the saver does not start\n");
+        refused = kStatusNotReady;
+        return false;
+    }
+    if (protection == kernel::SaverProtection::On && !dialog::PreloadDialogs(instance)) {
+        std::fprintf(stderr, "tessaly: out of memory loading the password prompt; the protected saver does not "
+                             "start\n");
+        refused = kStatusNotReady;
+        return false;
+    }
+    return true;
+}
+
+// The one-copy lock taken, the program's entry started as the task.
+void Session::Impl::StartProgram(HINSTANCE instance) {
+    lock = std::make_unique<kernel::InstanceLock>(image.name ? image.name : "", windowsDir, options.screenScope);
+    HINSTANCE previous = lock->anotherRuns() ? kPreviousInstance : 0;
+
+    size_t n = std::min(options.commandLine.size(), kCommandLineCapacity - 1);
+    std::memcpy(commandLine.data(), options.commandLine.data(), n);
+    commandLine[n] = 0;
+    PROGRAMENTRY entry = image.entry;
+    char* cmd = commandLine.data();
+    user::clock::AllowUntil(user::clock::Now());
+    user::task::Start([entry, instance, previous, cmd]() -> int {
+        if (!entry) return 0;
+        return entry(instance, previous, cmd, SW_SHOWNORMAL);
+    });
+    backend->Cover(!user::task::Exited() && user::ProgramCoversScreen());
+}
+
 void Session::Start() {
     Impl& s = *impl_;
     if (s.started) return;
@@ -121,24 +187,7 @@ void Session::Start() {
 
     kernel::SetWindowsDirectory(s.windowsDir);
     kernel::SetRootDirectory(s.options.root.empty() ? s.windowsDir : s.options.root);
-
-    if (!s.backend) {
-        BackendOptions bo;
-        bo.width = s.options.screenWidth;
-        bo.height = s.options.screenHeight;
-        std::string error;
-        s.backend = backend::FindBackend("headless")->make(bo, error);
-    }
-    plat::gdi::Screen& screen = gdi::TheScreen();
-    screen.surface = Surface(s.backend->Width(), s.backend->Height(), 0);
-    s.backend->UseScreen(&screen.surface);
-    // Fills reach the backend as fills; their pixels are written when read.
-    screen.surface.deferFills = true;
-    screen.TakeDamage();
-    user::SetHostBackend(s.backend.get());
-    user::ResetCursorState();
-    user::PaintDesktop(screen.surface.bounds());
-    screen.AddDamage(screen.surface.bounds());
+    s.OpenScreen();
 
     // A test's trace can be asked for from outside, as the executable's is.
     std::string tracePath = s.options.tracePath;
@@ -146,38 +195,7 @@ void Session::Start() {
     user::trace::Open(tracePath);
 
     HINSTANCE instance = kernel::RegisterModuleInstance(s.image);
-    // A protected saver opens its prompt at the first key, perhaps with
-    // little memory or few file handles left: what the prompt needs is
-    // loaded now, and a saver that can't have it does not start.
-    // A saver whose settings can't be read does not know whether it is
-    // to ask for the password: it does not start either.  (A reading
-    // that worked once is kept, and later failures read it.)
-    const kernel::SaverProtection protection = kernel::ReadSaverProtection();
-    if (protection == kernel::SaverProtection::Unreadable) {
-        std::fprintf(stderr, "tessaly: can't read the settings (control.ini); the saver does not start\n");
-        s.refused = kStatusNotReady;
-        return;
-    }
-    if (protection == kernel::SaverProtection::On && !dialog::PreloadDialogs(instance)) {
-        std::fprintf(stderr, "tessaly: out of memory loading the password prompt; the protected saver does not "
-                             "start\n");
-        s.refused = kStatusNotReady;
-        return;
-    }
-    s.lock = std::make_unique<kernel::InstanceLock>(s.image.name ? s.image.name : "", s.windowsDir, s.options.screenScope);
-    HINSTANCE previous = s.lock->anotherRuns() ? kPreviousInstance : 0;
-
-    size_t n = std::min(s.options.commandLine.size(), kCommandLineCapacity - 1);
-    std::memcpy(s.commandLine.data(), s.options.commandLine.data(), n);
-    s.commandLine[n] = 0;
-    PROGRAMENTRY entry = s.image.entry;
-    char* cmd = s.commandLine.data();
-    user::clock::AllowUntil(user::clock::Now());
-    user::task::Start([entry, instance, previous, cmd]() -> int {
-        if (!entry) return 0;
-        return entry(instance, previous, cmd, SW_SHOWNORMAL);
-    });
-    s.backend->Cover(!user::task::Exited() && user::ProgramCoversScreen());
+    if (s.ReadyToRun(instance)) s.StartProgram(instance);
 }
 
 bool Session::Started() const { return impl_->started; }
