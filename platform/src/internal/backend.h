@@ -1,7 +1,8 @@
 // backend.h - what a display backend does: pixels out, input in.
 //
 // The platform never asks which backend it has.  The headless backend
-// keeps the screen in memory; the SDL backend shows it in a host window.
+// keeps the screen in memory; the SDL backend shows it in a host window (or
+// a saver host's), the Wayland one on a compositor's surfaces.
 #pragma once
 
 #include <cstdint>
