@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../internal/backend.h"
+
 extern char** environ;
 
 namespace plat::service {
 namespace {
 
-// The program's own status for a display that can't be opened or was lost.
-constexpr int kStatusNoDisplay = 3;
 constexpr const char* kDeletedSuffix = " (deleted)";
 
 // The path of the running executable.  After an upgrade has replaced the

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "../internal/backend.h"
 #include "../kernel/environment.h"
 #include "bus_poll.h"
 #include "idle_settings.h"
@@ -37,7 +38,6 @@ namespace plat::service {
 namespace {
 
 constexpr int kStatusUsage = 2;
-constexpr int kStatusNoDisplay = 3;
 constexpr int kStatusNoService = 1;
 // While the desktop keeps the saver off (xset s off), it is asked again this
 // often at most: nothing tells when it is turned back on.
