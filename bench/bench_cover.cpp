@@ -109,31 +109,8 @@ void EndProcess(pid_t pid) {
 class PrivateX {
 public:
     PrivateX() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[16];
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, size_t(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return;
-        display_ = ":" + number.substr(0, number.find('\n'));
+        const int number = bench::StartXvfb(kScreenW, kScreenH, &pid_);
+        if (number >= 0) display_ = ":" + std::to_string(number);
     }
     ~PrivateX() { EndProcess(pid_); }
     const std::string& display() const { return display_; }

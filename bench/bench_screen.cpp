@@ -81,31 +81,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     _exit(127);
 }
 
-// A private X server of the size measured; its display number, or -1.
-int StartXvfb(Size size, pid_t* pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    *pid = fork();
-    if (*pid == 0) {
-        close(fds[0]);
-        const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
-        const std::string fd = std::to_string(fds[1]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char text[16] = {};
-    pollfd p{fds[0], POLLIN, 0};
-    int number = -1;
-    if (poll(&p, 1, 10000) > 0 && read(fds[0], text, sizeof text - 1) > 0) number = std::atoi(text);
-    close(fds[0]);
-    return number;
-}
-
 void Stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
@@ -115,32 +90,6 @@ void Stop(pid_t pid) {
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-}
-
-// The process and every process under it.
-std::vector<pid_t> Tree(pid_t root) {
-    std::vector<std::pair<pid_t, pid_t>> parents;
-    if (DIR* d = opendir("/proc")) {
-        while (const dirent* e = readdir(d)) {
-            pid_t pid = std::atoi(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(in, line);
-            size_t close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state;
-            pid_t ppid;
-            if (rest >> state >> ppid) parents.emplace_back(pid, ppid);
-        }
-        closedir(d);
-    }
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); i++)
-        for (auto [pid, ppid] : parents)
-            if (ppid == tree[i]) tree.push_back(pid);
-    return tree;
 }
 
 // Nanoseconds on a CPU of all threads of the processes, and how many times
@@ -302,7 +251,7 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     const bool peer = who == Who::Peer || who == Who::PeerAtOurRate;
     if (peer && access(kPeer, X_OK) != 0) return state.SkipWithError("no popsquares (xscreensaver-data)");
     pid_t xvfb = -1;
-    const int display = StartXvfb(size, &xvfb);
+    const int display = bench::StartXvfb(size.width, size.height, &xvfb);
     if (display < 0) {
         Stop(xvfb);
         return state.SkipWithError("no Xvfb");
@@ -335,7 +284,7 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     double cpuPct = 0, xPct = 0, shown = 0, changed = 0, rssMb = 0, pssMb = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
-        const std::vector<pid_t> tree = saver > 0 ? Tree(saver) : std::vector<pid_t>{};
+        const std::vector<pid_t> tree = saver > 0 ? bench::ProcessTree(saver) : std::vector<pid_t>{};
         const bench::SchedTotals c0 = Sched(tree), x0 = Sched({xvfb});
         const int64_t t0 = bench::NowNanos(), f0 = counter.frames(), p0 = counter.pixels();
         std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));

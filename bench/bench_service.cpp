@@ -62,30 +62,6 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// A private X server; its display number, or -1.
-int StartXvfb(pid_t* pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    *pid = fork();
-    if (*pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char text[16] = {};
-    pollfd p{fds[0], POLLIN, 0};
-    int number = -1;
-    if (poll(&p, 1, 10000) > 0 && read(fds[0], text, sizeof text - 1) > 0) number = std::atoi(text);
-    close(fds[0]);
-    return number;
-}
-
 // A "Key:   N kB" line of a file of /proc/PID.
 long ProcKb(pid_t pid, const char* file, const char* key) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
@@ -104,7 +80,7 @@ void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
         mkdir((dir.path() + "/c").c_str(), 0700);
         bench::WriteFile(windows + "/win.ini", "[windows]\r\nScreenSaveTimeOut=" + std::to_string(delaySeconds) + "\r\n");
         pid_t xvfb = -1;
-        const int number = StartXvfb(&xvfb);
+        const int number = bench::StartXvfb(1280, 720, &xvfb);
         if (number < 0) {
             Stop(xvfb);
             return state.SkipWithError("no Xvfb");

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -148,6 +153,63 @@ Sample InChild(Sample (*f)()) {
     waitpid(child, &status, 0);
     if (n != ssize_t(sizeof v) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return failed;
     return v;
+}
+
+int StartXvfb(int width, int height, pid_t* pid) {
+    *pid = -1;
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    *pid = fork();
+    if (*pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The number comes as one line, which may arrive in pieces.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[16];
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return -1;
+    return std::atoi(number.c_str());
+}
+
+std::vector<pid_t> ProcessTree(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;
+    if (DIR* d = opendir("/proc")) {
+        while (const dirent* e = readdir(d)) {
+            const pid_t pid = std::atoi(e->d_name);
+            if (pid <= 0) continue;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(in, line);
+            // The name in parentheses may hold blanks; the fields after it don't.
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state;
+            pid_t ppid;
+            if (rest >> state >> ppid) parents.emplace_back(pid, ppid);
+        }
+        closedir(d);
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); i++)
+        for (auto [pid, ppid] : parents)
+            if (ppid == tree[i]) tree.push_back(pid);
+    return tree;
 }
 
 }  // namespace bench

@@ -3,6 +3,8 @@
 // that run the saver.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +64,15 @@ struct Sample {
     double seconds;
     double extra;    // a second figure of the same run, if the benchmark has one
 };
+
+// A private Xvfb of width x height on a free display, which it picks itself
+// and names through a pipe; its display number, or -1 (*pid is the server's
+// process, or -1, either way for the caller to end).
+int StartXvfb(int width, int height, pid_t* pid);
+
+// A process and every process under it, read from /proc: what the
+// benchmarks that count a whole tree's CPU add up.
+std::vector<pid_t> ProcessTree(pid_t root);
 
 // Runs f in a child process of its own (a fresh saver each time) and
 // returns what it returned; seconds < 0 when the child failed.  Must be

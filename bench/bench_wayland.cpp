@@ -143,32 +143,6 @@ std::string Output(const std::vector<std::string>& argv, const std::vector<std::
     return out;
 }
 
-// The process and every process under it.
-std::vector<pid_t> Tree(pid_t root) {
-    std::vector<std::pair<pid_t, pid_t>> parents;
-    if (DIR* d = opendir("/proc")) {
-        while (const dirent* e = readdir(d)) {
-            const pid_t pid = std::atoi(e->d_name);
-            if (pid <= 0) continue;
-            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(in, line);
-            const size_t close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            char state;
-            pid_t ppid;
-            if (rest >> state >> ppid) parents.emplace_back(pid, ppid);
-        }
-        closedir(d);
-    }
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); i++)
-        for (auto [pid, ppid] : parents)
-            if (ppid == tree[i]) tree.push_back(pid);
-    return tree;
-}
-
 int64_t CpuNanos(const std::vector<pid_t>& pids) {
     int64_t total = 0;
     for (pid_t pid : pids) {
@@ -256,28 +230,9 @@ private:
 class Xvfb : public Screen {
 public:
     explicit Xvfb(Size size) : size_(size) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char text[16] = {};
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10000) > 0 && read(fds[0], text, sizeof text - 1) > 0) {
-            display_ = ":";
-            display_ += std::to_string(std::atoi(text));
-        }
-        close(fds[0]);
+        const int number = bench::StartXvfb(size.width, size.height, &pid_);
+        if (number < 0) return;
+        display_ = ":" + std::to_string(number);
         if (display_.empty()) return;
         dpy_ = XOpenDisplay(display_.c_str());
         if (!dpy_) return;
@@ -401,7 +356,7 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
         {
             const pid_t saver = Spawn({TessalyPath(), "/s"}, env);
             Pause(kWarmUpMs);
-            const std::vector<pid_t> tree = Tree(saver), serverTree = Tree(screen->pid());
+            const std::vector<pid_t> tree = bench::ProcessTree(saver), serverTree = bench::ProcessTree(screen->pid());
             const int64_t c0 = CpuNanos(tree), s0 = CpuNanos(serverTree), t0 = bench::NowNanos();
             Pause(kRunMs);
             const int64_t c1 = CpuNanos(tree), s1 = CpuNanos(serverTree), t1 = bench::NowNanos();
