@@ -60,7 +60,7 @@ class KeyboardLayouts : public ::testing::TestWithParam<LayoutCase> {
 protected:
     void SetUp() override {
         if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
-        if (e2e::Run({"sh", "-c", "command -v setxkbmap"}) != 0) GTEST_SKIP() << "setxkbmap is not installed";
+        if (!e2e::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
         x_ = std::make_unique<e2e::VirtualX>();
         if (!x_->ok()) GTEST_SKIP() << "no X server for the end-to-end tests: " << x_->why();
         char tmpl[] = "/tmp/tessaly-layouts-XXXXXX";

@@ -71,9 +71,7 @@ protected:
         unsetenv("DISPLAY");
         session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway);
         if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
-        dir_ = session_->dir() / "saver";
-        for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir_ / sub);
-        chmod((dir_ / "runtime").c_str(), 0700);
+        dir_ = session_->ProgramFolders("saver");
         char scrambled[PASSWORD_BUFFER] = "abc";
         ScramblePassword(scrambled);
         e2e::WriteText(dir_ / "windows" / "control.ini", std::string("[ScreenSaver]\r\nPassword=") + scrambled +
@@ -81,12 +79,7 @@ protected:
     }
 
     // The saver's folders become the session's user's.
-    void GiveFolders() {
-        if (getuid() != 0) return;
-        (void)!chown(dir_.c_str(), session_->user(), session_->user());
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            (void)!chown(e.path().c_str(), session_->user(), session_->user());
-    }
+    void GiveFolders() { session_->GiveToUser(dir_); }
 
     bool Start(const std::string& trace) {
         GiveFolders();

@@ -105,14 +105,7 @@ protected:
         unsetenv("DISPLAY");   // a Wayland desktop with no X server
         session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway, extraConfig);
         if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
-        const fs::path dir = session_->dir() / "saver";
-        for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir / sub);
-        chmod((dir / "runtime").c_str(), 0700);
-        if (getuid() == 0) {
-            (void)!chown(dir.c_str(), session_->user(), session_->user());
-            for (const auto& e : fs::recursive_directory_iterator(dir))
-                (void)!chown(e.path().c_str(), session_->user(), session_->user());
-        }
+        session_->ProgramFolders("saver");
         RecordProperty("compositor", "sway " + session_->version());
     }
 
@@ -124,6 +117,20 @@ protected:
     }
 
     bool CoveredWithin(int ms) { return e2e::WaitFor([&] { return session_->Covered(); }, ms); }
+
+    // The saver started, and every output covered.
+    void StartCovering(SaverRun& run) {
+        ASSERT_TRUE(run.Start({"/s"}));
+        ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    }
+    // A key brings the password prompt (the run's prompt-th), and the right
+    // password ends the saver with 0.
+    void UnlockWithThePassword(SaverRun& run, int prompt = 1) {
+        ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
+        ASSERT_TRUE(run.PromptsShown(prompt)) << "no password prompt; stderr: " << run.Stderr();
+        ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
+        EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    }
     // Some of the desktop shows again on every output.
     bool Uncovered() {
         return e2e::WaitFor([&] {
@@ -141,8 +148,7 @@ protected:
 TEST_P(OnWaylandDesktop, ProtectedSaverCoversEveryOutputAndEndsForThePassword) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("start");
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
@@ -186,10 +192,7 @@ TEST_P(OnWaylandDesktop, AWaylandSessionWithAnXDisplayTooIsCoveredOnWayland) {
         << "with DISPLAY set too: " << Seen("display") << "; stderr: " << run.Stderr();
     session_->Msg("move container to workspace 3");
     EXPECT_TRUE(session_->StaysCovered(kHoldMs)) << Seen("moved");
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
 }
 
 // What a user's key bindings make the compositor do, sent as they would
@@ -197,8 +200,7 @@ TEST_P(OnWaylandDesktop, AWaylandSessionWithAnXDisplayTooIsCoveredOnWayland) {
 TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     const char* attacks[] = {"workspace 2",          "workspace 1",       "focus next",          "fullscreen toggle",
                              "move container to workspace 3", "workspace 3", "focus output right", "kill",
                              "workspace back_and_forth", "floating toggle", "move workspace to output right"};
@@ -212,10 +214,7 @@ TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
     EXPECT_EQ(run.Wait(0), -1) << "the saver ended; stderr: " << run.Stderr();
 
     // The right password still reaches the saver.
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the attacks; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
 }
 
 // What changes the outputs under the saver.  Each change is given the
@@ -224,8 +223,7 @@ TEST_P(OnWaylandDesktop, NothingTheCompositorIsToldUncoversTheProtectedSaver) {
 TEST_P(OnWaylandDesktop, OutputChangesDoNotUncoverTheProtectedSaver) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     const std::vector<std::vector<std::string>> changes{
         {"output HEADLESS-2 resolution 1024x768"}, {"output HEADLESS-1 scale 2"},
         {"output HEADLESS-2 transform 90"},        {"output HEADLESS-2 position 0 480"},
@@ -241,10 +239,7 @@ TEST_P(OnWaylandDesktop, OutputChangesDoNotUncoverTheProtectedSaver) {
             << "'" << change.back() << "' uncovered: " << Seen("change" + std::to_string(++n));
     }
     EXPECT_EQ(run.Wait(0), -1) << "the saver ended; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the changes; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
 }
 
 // The screen's outputs change quickly and again and again while the
@@ -257,8 +252,7 @@ TEST_P(OnWaylandDesktop, OutputChangesDoNotUncoverTheProtectedSaver) {
 TEST_P(OnWaylandDesktop, OutputsAddedAndModesChangedInARowKeepTheSaverRunning) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     const std::vector<std::string> round{"create_output", "output HEADLESS-2 resolution 1024x768",
                                          "output HEADLESS-1 resolution 800x600", "output HEADLESS-2 resolution 800x600",
                                          "output HEADLESS-1 resolution 640x480"};
@@ -268,10 +262,7 @@ TEST_P(OnWaylandDesktop, OutputsAddedAndModesChangedInARowKeepTheSaverRunning) {
             << "round " << i << " uncovered: " << Seen("round" + std::to_string(i)) << "; stderr: " << run.Stderr();
         ASSERT_EQ(run.Wait(0), -1) << "the saver ended in round " << i << "; stderr: " << run.Stderr();
     }
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt after the changes; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "the right password did not end the saver; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
     EXPECT_TRUE(Uncovered()) << "the desktop did not come back: " << Seen("after");
 }
 
@@ -291,21 +282,16 @@ TEST_P(OnWaylandDesktop, AnotherClientsOverlayDoesNotShowThroughTheProtectedSave
     }
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     session_->Msg(nag + "while");
     EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << "another client's overlay showed: " << Seen("overlay");
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
 }
 
 TEST_P(OnWaylandDesktop, AWrongPasswordKeepsTheLock) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
     ASSERT_EQ(session_->Type({"abd", "-k", "Return"}), 0);
@@ -315,10 +301,7 @@ TEST_P(OnWaylandDesktop, AWrongPasswordKeepsTheLock) {
     EXPECT_TRUE(session_->StaysCovered(kUndoMs)) << Seen("wrong");
     EXPECT_EQ(run.Wait(0), -1) << "a wrong password ended the saver; stderr: " << run.Stderr();
 
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(3)) << "no second prompt; stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run, 3));
     EXPECT_TRUE(Uncovered()) << Seen("after");
 }
 
@@ -387,8 +370,7 @@ TEST_P(OnWaylandDesktop, NeitherSignalsNorALostModuleUnlockTheSession) {
 TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     const std::string added = session_->AddOutput();
     ASSERT_FALSE(added.empty());
     if (GetParam().sway == Sway::Trixie) {
@@ -399,10 +381,7 @@ TEST_P(OnWaylandDesktop, AnOutputAddedWhileLockedIsCovered) {
         // saver's surface is there (about a tenth of a second here).
         EXPECT_TRUE(CoveredWithin(kUndoMs) && session_->StaysCovered(kHoldMs)) << added << " is not covered: " << Seen("added");
     }
-    ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-    ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
-    ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-    EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
 }
 
 // An output that comes while the saver starts, before it has covered the
@@ -449,18 +428,14 @@ TEST_P(OnWaylandDesktop, ACompositorSlowToAnswerStillEndsLockedAndThenUnlocked) 
             continue;
         }
         ASSERT_TRUE(shown) << "after a stall of " << stallMs << " ms: " << Seen("stall" + std::to_string(stallMs)) << "; stderr: " << run.Stderr();
-        ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
-        ASSERT_TRUE(run.PromptsShown(1)) << "stderr: " << run.Stderr();
-        ASSERT_EQ(session_->Type({"abc", "-k", "Return"}), 0);
-        EXPECT_EQ(run.Wait(kEndMs), 0) << "stderr: " << run.Stderr();
+        ASSERT_NO_FATAL_FAILURE(UnlockWithThePassword(run));
         EXPECT_TRUE(Uncovered()) << "the session stayed locked after a stall of " << stallMs << " ms: " << Seen("after" + std::to_string(stallMs));
     }
 }
 
 TEST_P(OnWaylandDesktop, UnprotectedSaverCoversEveryOutputAndEndsOnAKey) {
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     ASSERT_EQ(session_->Type({"-k", "space"}), 0);
     EXPECT_EQ(run.Wait(kEndMs), 0) << "a key did not end the saver; stderr: " << run.Stderr();
     EXPECT_TRUE(e2e::WaitFor([&] { return session_->Bare(); }, kEndMs)) << "the saver left something: " << Seen("after");
@@ -479,8 +454,7 @@ protected:
 TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
     Protect("yz\xE4");   // code page 1252
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     ASSERT_EQ(session_->Type({"-k", "Shift_L"}), 0);
     ASSERT_TRUE(run.PromptsShown(1)) << "no password prompt; stderr: " << run.Stderr();
     const std::string why =
@@ -534,8 +508,7 @@ protected:
 TEST_P(OnWaylandDesktopWithBindings, TheSystemsKeysAndTheCompositorsBindingsDoNotEndTheProtectedSaver) {
     Protect();
     SaverRun run(*session_, "saver");
-    ASSERT_TRUE(run.Start({"/s"}));
-    ASSERT_TRUE(CoveredWithin(kStartMs)) << "not every output is covered: " << Seen("start") << "; stderr: " << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(StartCovering(run));
     const std::vector<std::vector<std::string>> keys{
         {"-M", "alt", "-k", "F4", "-m", "alt"},        {"-M", "ctrl", "-k", "Escape", "-m", "ctrl"},
         {"-M", "alt", "-k", "Tab", "-m", "alt"},        {"-M", "alt", "-k", "Escape", "-m", "alt"},

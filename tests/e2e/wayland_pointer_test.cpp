@@ -35,13 +35,7 @@ protected:
         unsetenv("DISPLAY");
         session_ = std::make_unique<e2e::WaylandSession>(GetParam());
         if (!session_->ok()) GTEST_SKIP() << session_->why();
-        dir_ = session_->dir() / "pointer";
-        for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir_ / sub);
-        chmod((dir_ / "runtime").c_str(), 0700);
-        if (getuid() == 0)
-            for (const auto& e : fs::recursive_directory_iterator(dir_))
-                (void)!chown(e.path().c_str(), session_->user(), session_->user());
-        if (getuid() == 0) (void)!chown(dir_.c_str(), session_->user(), session_->user());
+        dir_ = session_->ProgramFolders("pointer");
     }
     void TearDown() override { program_.Kill(); }
 

@@ -41,15 +41,9 @@ protected:
         unsetenv("DISPLAY");
         session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway);
         if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
-        dir_ = session_->dir() / "service";
-        for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir_ / sub);
-        chmod((dir_ / "runtime").c_str(), 0700);
+        dir_ = session_->ProgramFolders("service");
         e2e::WriteText((dir_ / "windows" / "win.ini").string(), "[windows]\r\nScreenSaveTimeOut=2\r\n");
-        if (getuid() == 0) {
-            (void)!chown(dir_.c_str(), session_->user(), session_->user());
-            for (const auto& e : fs::recursive_directory_iterator(dir_))
-                (void)!chown(e.path().c_str(), session_->user(), session_->user());
-        }
+        session_->GiveToUser(dir_);
     }
 
     void TearDown() override {

@@ -27,11 +27,6 @@ fs::path TrixieRoot() {
     return set && *set ? fs::path(set) : fs::path("/var/cache/tessaly/trixie-sway");
 }
 
-bool OnPath(const std::string& tool) {
-    std::string out;
-    return Run({"sh", "-c", "command -v " + tool}, &out) == 0 && !out.empty();
-}
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
@@ -55,6 +50,20 @@ plat::Surface ParsePpm(const std::string& d) {
     const auto* p = reinterpret_cast<const uint8_t*>(d.data() + at);
     for (size_t i = 0; i < s.pixels.size(); ++i, p += 3) s.pixels[i] = (uint32_t(p[0]) << 16) | (p[1] << 8) | p[2];
     return s;
+}
+
+fs::path WaylandSession::ProgramFolders(const std::string& name) const {
+    const fs::path dir = dir_ / name;
+    for (const char* sub : {"windows", "c", "runtime", "home"}) fs::create_directories(dir / sub);
+    chmod((dir / "runtime").c_str(), 0700);
+    GiveToUser(dir);
+    return dir;
+}
+
+void WaylandSession::GiveToUser(const fs::path& folder) const {
+    if (getuid() != 0) return;
+    (void)!chown(folder.c_str(), user_, user_);
+    for (const auto& e : fs::recursive_directory_iterator(folder)) (void)!chown(e.path().c_str(), user_, user_);
 }
 
 WaylandSession::WaylandSession(Sway which, const std::string& extraConfig) : which_(which) {
@@ -114,8 +123,7 @@ bool WaylandSession::StartCompositor(const std::string& extraConfig) {
     footCommand_ = "foot --config=" + (seen / "foot.ini").string() + " sleep 1000000";
     if (getuid() == 0) {
         // The compositor's runtime folder must be its own; we, as root, may still use it.
-        for (const auto& e : fs::recursive_directory_iterator(dir_)) (void)!chown(e.path().c_str(), user_, user_);
-        (void)!chown(dir_.c_str(), user_, user_);
+        GiveToUser(dir_);
     }
     chmod(runtime_.c_str(), 0700);
 

@@ -48,6 +48,13 @@ public:
     uid_t user() const { return user_; }
     // The command that runs a program as that user (empty when we are it).
     std::vector<std::string> AsUser() const;
+    // A folder of the session's own for one program run under it: its
+    // Windows directory, drive C:, runtime folder (the user's alone) and
+    // home, all the session's user's.
+    std::filesystem::path ProgramFolders(const std::string& name) const;
+    // A folder and all that is in it become the session's user's (when we
+    // are root): what the program run as that user reads and writes.
+    void GiveToUser(const std::filesystem::path& folder) const;
 
     // The compositor's process (to stop it for a while: a busy compositor).
     pid_t compositorPid() const { return sway_.pid; }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "wayland_session.h"
 #include "xserver.h"
 
 #ifdef TESSALY_HAVE_SDL
@@ -23,27 +24,6 @@ constexpr int kEndMs = 10000;
 constexpr uid_t kNobody = 65534;   // sway refuses to run as root
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kScreenW = 800, kScreenH = 600;
-
-bool OnPath(const char* tool) {
-    std::string out;
-    return e2e::Run({"sh", "-c", std::string("command -v ") + tool}, &out) == 0 && !out.empty();
-}
-
-// A binary PPM (P6, 8 bits) as pixels; an empty surface when it is not one.
-plat::Surface ParsePpm(const std::string& d) {
-    std::istringstream in(d);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return {};
-    const size_t at = size_t(in.tellg());
-    if (d.size() < at + size_t(w) * h * 3) return {};
-    plat::Surface s{w, h};
-    const auto* p = reinterpret_cast<const uint8_t*>(d.data() + at);
-    for (size_t i = 0; i < s.pixels.size(); ++i, p += 3) s.pixels[i] = (uint32_t(p[0]) << 16) | (p[1] << 8) | p[2];
-    return s;
-}
 
 long CountColour(const plat::Surface& s, uint32_t colour) {
     long n = 0;
@@ -63,7 +43,7 @@ protected:
     void SetUp() override {
         if (access(TESSALY_EXE, X_OK) != 0) GTEST_SKIP() << "no tessaly executable at " << TESSALY_EXE;
         for (const char* tool : {"sway", "grim", "wtype", "swaymsg"})
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages sway, grim, wtype)";
+            if (!e2e::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages sway, grim, wtype)";
         char tmpl[] = "/tmp/tessaly-wayland-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -125,7 +105,7 @@ protected:
     plat::Surface Screenshot() const {
         std::string ppm;
         if (e2e::Run({"grim", "-t", "ppm", "-"}, &ppm) != 0) return {};
-        return ParsePpm(ppm);
+        return e2e::ParsePpm(ppm);
     }
 
     plat::Surface ShotWhen(const std::function<bool(const plat::Surface&)>& pred, int ms = kStartMs) {

@@ -34,11 +34,6 @@ constexpr uid_t kNobody = 65534;   // weston, like the saver, runs as a user, no
 constexpr const char* kLine =
     "tessaly: this compositor lets no client lock the session: the password only hides the picture\n";
 
-bool OnPath(const std::string& tool) {
-    std::string out;
-    return e2e::Run({"sh", "-c", "command -v " + tool}, &out) == 0 && !out.empty();
-}
-
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -50,9 +45,9 @@ class Weston {
 public:
     Weston() {
         for (const char* tool : {"weston", "weston-screenshooter"})
-            if (!OnPath(tool)) { why_ = std::string(tool) + " is not installed (Debian package weston)"; return; }
-        if (!OnPath("convert")) { why_ = "convert is not installed (Debian package imagemagick)"; return; }
-        if (!OnPath("setpriv") && getuid() == 0) { why_ = "setpriv is not installed (Debian package util-linux)"; return; }
+            if (!e2e::OnPath(tool)) { why_ = std::string(tool) + " is not installed (Debian package weston)"; return; }
+        if (!e2e::OnPath("convert")) { why_ = "convert is not installed (Debian package imagemagick)"; return; }
+        if (!e2e::OnPath("setpriv") && getuid() == 0) { why_ = "setpriv is not installed (Debian package util-linux)"; return; }
         char tmpl[] = "/tmp/tessaly-weston-XXXXXX";
         if (!mkdtemp(tmpl)) { why_ = "no temporary folder"; return; }
         dir_ = tmpl;
@@ -81,7 +76,7 @@ public:
             fail("the headless weston did not start");
             return;
         }
-        if (OnPath("wayland-info")) {
+        if (e2e::OnPath("wayland-info")) {
             std::string globals;
             e2e::Run({"env", "WAYLAND_DISPLAY=" + socket_, "wayland-info"}, &globals);
             for (const char* offered : {"ext_session_lock_manager_v1", "zwlr_layer_shell_v1"})

@@ -47,8 +47,6 @@ std::string FindProgram(const std::string& tool) {
     return "";
 }
 
-bool OnPath(const std::string& tool) { return !FindProgram(tool).empty(); }
-
 // The environment of this process with some variables set or replaced.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
     std::map<std::string, std::string> vars;
@@ -169,6 +167,8 @@ plat::Surface ParseXwd(const std::string& d) {
 }
 
 }  // namespace
+
+bool OnPath(const std::string& tool) { return !FindProgram(tool).empty(); }
 
 VirtualX::VirtualX(bool whiteRoot, const std::string& screen, int dpi, const std::vector<std::string>& extra) {
     if (!OnPath("Xvfb")) { why_ = "Xvfb is not installed (Debian package xvfb)"; return; }

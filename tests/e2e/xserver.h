@@ -65,6 +65,9 @@ std::string ReadFile(const std::string& path);
 // when it died of a signal).  Its output (if wanted) goes to *out.
 int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
 
+// Whether a program of that name is on PATH.
+bool OnPath(const std::string& tool);
+
 // Runs `xdotool ARGS...` on the current DISPLAY; its exit status.  Output
 // (if wanted) goes to *out.
 int Xdotool(const std::vector<std::string>& args, std::string* out = nullptr);
