@@ -1,18 +1,23 @@
 // cover_surface.cpp - a surface over one output, in one of its roles, and
 // how the screen's part of it reaches the compositor.
 //
-// A buffer holds the output's part of the screen at the screen's own
-// pixels; where that differs from the surface's size (a scale of the
-// screen, a screen of a given size) the compositor stretches it through a
-// viewport, or, without viewporter, the copy does.  Each of the two
-// buffers keeps what it still lacks, so that a frame copies only what
-// changed since that buffer was last written; what it copies is just where
-// it differs from the buffer shown before it, which is the damage the
-// compositor is told of.
+// A buffer is of the surface's size in its output's device pixels (the
+// logical size times the output's scale), which the compositor shows 1:1
+// on the output: through a viewport whose destination is the logical size,
+// or, without viewporter, at an integer buffer scale.  Where the output's
+// part of the screen is just that size (one screen pixel to a device
+// pixel: the usual case on an unscaled output) the surface shows the lent
+// screen's own memory and nothing is copied; else each buffer pixel is
+// copied from the screen pixel it lies on, nearest, so that scaled pixels
+// stay sharp.  Each of the two buffers keeps what it still lacks, so that
+// a frame copies only what changed since that buffer was last written;
+// what it copies is just where it differs from the buffer shown before it,
+// which is the damage the compositor is told of.
 #include <algorithm>
 #include <cstring>
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "cover_surface.h"
 #include "wlr_protocols-client-protocol.h"
@@ -34,6 +39,16 @@ CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ex
                            int windowW, int windowH)
     : globals_(globals), role_(role), output_(output), windowW_(windowW), windowH_(windowH) {
     surface_ = wl_compositor_create_surface(globals.compositor);
+    // An output's surface takes its output's scale, and a fractional one
+    // where the compositor tells it (which needs the viewport to show it).
+    if (role != Role::Window && output) {
+        scale120_ = std::max(output->scale, 1) * kScaleOne;
+        if (globals.fractionalScale && globals.viewporter) {
+            static const wp_fractional_scale_v1_listener listener = {.preferred_scale = PreferredScale};
+            fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(globals.fractionalScale, surface_);
+            wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+        }
+    }
     switch (role) {
     case Role::Lock: {
         static const ext_session_lock_surface_v1_listener listener = {.configure = LockConfigure};
@@ -85,6 +100,7 @@ CoverSurface::CoverSurface(const Globals& globals, Role role, Output* output, ex
 CoverSurface::~CoverSurface() {
     for (wl_callback* frame : frames_) wl_callback_destroy(frame);
     if (viewport_) wp_viewport_destroy(viewport_);
+    if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
     if (view_) wl_buffer_destroy(view_);
     if (lockSurface_) ext_session_lock_surface_v1_destroy(lockSurface_);
     if (layerSurface_) zwlr_layer_surface_v1_destroy(layerSurface_);
@@ -144,6 +160,27 @@ void CoverSurface::FrameDone(void* data, wl_callback* cb, uint32_t) {
     self->Ready();
 }
 
+void CoverSurface::PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    auto* self = static_cast<CoverSurface*>(data);
+    self->fractionalSaid_ = true;
+    self->SetScale(int(std::min<uint32_t>(scale, 64 * kScaleOne)));
+}
+
+void CoverSurface::FollowOutputScale() {
+    if (fractionalSaid_ || !output_ || role_ == Role::Window) return;
+    SetScale(std::max(output_->scale, 1) * kScaleOne);
+}
+
+// A new scale (the output's changed while covering) makes buffers of the
+// new size, drawn whole.
+void CoverSurface::SetScale(int scale120) {
+    if (scale120 <= 0 || scale120 == scale120_) return;
+    scale120_ = scale120;
+    if (!configured_) return;
+    Fit();
+    Ready();
+}
+
 void CoverSurface::Configured(int w, int h) {
     if (w <= 0 || h <= 0) return;
     const bool resized = w != width_ || h != height_;
@@ -167,15 +204,57 @@ void CoverSurface::ShowPart(const Rect& part) {
     buffers_[0].reset();
     buffers_[1].reset();
     if (!configured_) return;
-    // The compositor stretches the part over the surface where the two differ.
-    const bool stretched = part_.width() != width_ || part_.height() != height_;
-    if (stretched && globals_.viewporter && !part_.empty()) {
+    Fit();
+}
+
+// The buffers' size for the surface's size and scale, and how the
+// compositor is told to show them on it: a viewport's destination of the
+// logical size, or a buffer scale.  A logical size times a fractional
+// scale is rounded half away from zero, as the fractional-scale protocol
+// asks.  Without either (a fractional scale with no viewporter cannot
+// come) the buffer is of the logical size and the compositor stretches.
+void CoverSurface::Fit() {
+    buffers_[0].reset();
+    buffers_[1].reset();
+    int w = width_, h = height_, bufferScale = 1;
+    if (scale120_ != kScaleOne && globals_.viewporter) {
+        w = int((int64_t(width_) * scale120_ + kScaleOne / 2) / kScaleOne);
+        h = int((int64_t(height_) * scale120_ + kScaleOne / 2) / kScaleOne);
+    } else if (scale120_ % kScaleOne == 0 && scale120_ > kScaleOne &&
+               wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        bufferScale = scale120_ / kScaleOne;
+        w = width_ * bufferScale;
+        h = height_ * bufferScale;
+    }
+    bufferW_ = std::max(w, 1);
+    bufferH_ = std::max(h, 1);
+    if (bufferScale == 1 && (bufferW_ != width_ || bufferH_ != height_) && globals_.viewporter) {
         if (!viewport_) viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
         wp_viewport_set_destination(viewport_, width_, height_);
     } else if (viewport_) {
         wp_viewport_set_destination(viewport_, -1, -1);
     }
+    if (bufferScale != bufferScale_) {
+        wl_surface_set_buffer_scale(surface_, bufferScale);
+        bufferScale_ = bufferScale;
+    }
+    MapPixels();
     DamageAll();
+}
+
+// Which screen pixel each buffer pixel shows (the one under its centre),
+// worked out once for the part and the size so that a copy divides nothing.
+void CoverSurface::MapPixels() {
+    columns_.clear();
+    rows_.clear();
+    const int pw = std::max(part_.width(), 1), ph = std::max(part_.height(), 1);
+    if (bufferW_ == pw && bufferH_ == ph) return;
+    columns_.resize(size_t(bufferW_));
+    rows_.resize(size_t(bufferH_));
+    for (int x = 0; x < bufferW_; ++x)
+        columns_[size_t(x)] = part_.left + int((int64_t(2 * x + 1) * pw) / (2 * int64_t(bufferW_)));
+    for (int y = 0; y < bufferH_; ++y)
+        rows_[size_t(y)] = part_.top + int((int64_t(2 * y + 1) * ph) / (2 * int64_t(bufferH_)));
 }
 
 void CoverSurface::Damage(const std::vector<Rect>& boxes) {
@@ -213,9 +292,9 @@ void CoverSurface::UseView(wl_buffer* view) {
     DamageAll();
 }
 
+// The lent screen's part is the picture where it is of the buffers' size.
 bool CoverSurface::ShowsView() const {
-    const bool sameSize = part_.width() == width_ && part_.height() == height_;
-    return view_ && (sameSize || viewport_);
+    return view_ && part_.width() == bufferW_ && part_.height() == bufferH_;
 }
 
 // The lent screen is the picture: it is only attached again, with what changed.
@@ -228,10 +307,7 @@ void CoverSurface::DrawView() {
 // A buffer the compositor is not reading, of the size the surface needs
 // now; made (black, lacking everything) when there is none.
 ShmBuffer* CoverSurface::FreeBuffer() {
-    const bool viewported = viewport_ && part_.width() > 0 && part_.height() > 0 &&
-                            (part_.width() != width_ || part_.height() != height_);
-    const int w = viewported ? part_.width() : width_;
-    const int h = viewported ? part_.height() : height_;
+    const int w = bufferW_, h = bufferH_;
     for (auto& buffer : buffers_) {
         if (buffer && (buffer->width() != w || buffer->height() != h) && !buffer->busy()) buffer.reset();
         if (buffer && !buffer->busy()) return buffer.get();
@@ -309,17 +385,27 @@ void CoverSurface::CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect
                         screen.row(y) + onScreen.left, size_t(onScreen.width()) * 4);
         return;
     }
-    // Stretched by the copy: each buffer pixel takes the screen pixel it falls on.
+    // Scaled by the copy: each buffer pixel takes the screen pixel it lies
+    // on, through the maps; a row that shows the same screen row as the one
+    // above it is that row again.
+    if (columns_.size() != size_t(buffer.width()) || rows_.size() != size_t(buffer.height())) return;
     const Rect target = InBuffer(area, buffer);
+    const int* columns = columns_.data();
+    int left = target.left, right = target.right;   // the columns that show the screen, not past it
+    while (left < right && columns[left] < 0) ++left;
+    while (right > left && columns[right - 1] >= screen.width) --right;
+    if (left >= right) return;
+    const size_t stride = size_t(buffer.width());
     for (int by = target.top; by < target.bottom; ++by) {
-        const int sy = part_.top + int(int64_t(by) * ph / buffer.height());
-        uint32_t* out = buffer.pixels() + size_t(by) * size_t(buffer.width());
+        const int sy = rows_[size_t(by)];
         if (sy < 0 || sy >= screen.height) continue;
-        const uint32_t* in = screen.row(sy);
-        for (int bx = target.left; bx < target.right; ++bx) {
-            const int sx = part_.left + int(int64_t(bx) * pw / buffer.width());
-            if (sx >= 0 && sx < screen.width) out[bx] = in[sx];
+        uint32_t* out = buffer.pixels() + size_t(by) * stride;
+        if (by > target.top && rows_[size_t(by) - 1] == rows_[size_t(by)]) {
+            std::memcpy(out + left, out - stride + left, size_t(right - left) * 4);
+            continue;
         }
+        const uint32_t* in = screen.row(sy);
+        for (int bx = left; bx < right; ++bx) out[bx] = in[columns[bx]];
     }
 }
 

@@ -24,6 +24,8 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct wp_viewporter;
 struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 
@@ -39,6 +41,7 @@ struct Globals {
     zwlr_input_inhibit_manager_v1* inhibitManager = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
 };
 
@@ -48,7 +51,8 @@ struct Output {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     int geometryX = 0, geometryY = 0;   // wl_output's own word on its place
-    int modeW = 0, modeH = 0, scale = 1;
+    int modeW = 0, modeH = 0;
+    int scale = 1;                      // its device pixels per logical pixel, as a whole number
     Rect logical;                       // xdg-output's, once it has spoken
     bool logicalKnown = false;
     bool done = false;                  // its first description is whole
@@ -64,10 +68,20 @@ enum class Role {
     Window,       // an xdg toplevel of the screen's size (configure mode)
 };
 
+// The output scale that is one device pixel to a logical pixel, in the
+// fractional-scale protocol's terms (scale x 120).
+inline constexpr int kScaleOne = 120;
+
 // One surface over one output (or the ordinary window), showing its part
 // of the system's screen.  It draws when the compositor is ready for a
 // frame (no more than one frame waits for its callback) and a buffer is
 // free; damage that comes meanwhile waits for that moment.
+//
+// Its buffers are of its output's device pixels, so that the compositor
+// maps them 1:1 onto the output: on a scaled output (2, or 1.5 where the
+// compositor tells fractional scales) each pixel of the screen is copied
+// onto the device pixels it covers, sharp, rather than stretched by the
+// compositor's filter.
 class CoverSurface {
 public:
     CoverSurface(const Globals& globals, Role role, Output* output, ext_session_lock_v1* lock, int windowW,
@@ -102,6 +116,11 @@ public:
     void UseView(wl_buffer* view);
     // A point of the surface (its own logical pixels) on the screen.
     void ToScreen(double sx, double sy, int* x, int* y) const;
+    // Follows its output's whole-number scale, where the compositor tells
+    // no fractional one: a new scale makes new buffers.
+    void FollowOutputScale();
+    // Its device pixels per logical pixel, x 120.
+    int scale120() const { return scale120_; }
 
     // Told when the surface may draw again (a frame callback, a buffer
     // released, the first configure).
@@ -116,7 +135,11 @@ private:
     static void ToplevelConfigure(void*, xdg_toplevel*, int32_t w, int32_t h, wl_array*);
     static void ToplevelClose(void*, xdg_toplevel*);
     static void FrameDone(void*, wl_callback*, uint32_t);
+    static void PreferredScale(void*, wp_fractional_scale_v1*, uint32_t scale);
     void Configured(int w, int h);
+    void SetScale(int scale120);
+    void Fit();
+    void MapPixels();
     void Ready();
     ShmBuffer* FreeBuffer();
     bool ShowsView() const;
@@ -134,6 +157,7 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
     // The frame callbacks awaited.  A frame may go while the one before it
     // still waits for its callback: a compositor that calls back a whole
     // frame after a commit would otherwise show every other frame of a
@@ -143,6 +167,13 @@ private:
     int windowW_, windowH_;              // the window's size (Window), the fallback for an unsized configure
     int width_ = 0, height_ = 0;         // the surface's size, in logical pixels
     int pendingW_ = 0, pendingH_ = 0;    // a toplevel's size, until its surface's configure
+    int scale120_ = kScaleOne;           // device pixels per logical pixel, x 120
+    bool fractionalSaid_ = false;        // the compositor told a fractional scale: it, not the output's, holds
+    int bufferW_ = 0, bufferH_ = 0;      // the buffers' size: the surface's in device pixels
+    int bufferScale_ = 1;                // wl_surface's buffer scale (without viewporter)
+    // For a buffer that is not of the part's size: the screen column each
+    // buffer column shows, and the screen row each buffer row shows.
+    std::vector<int> columns_, rows_;
     bool configured_ = false;
     bool closed_ = false;
     Rect part_;

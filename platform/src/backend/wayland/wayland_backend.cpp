@@ -13,6 +13,7 @@
 
 #include "../backends.h"
 #include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr_protocols-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -55,8 +56,8 @@ bool WaylandDisplay::Open(const BackendOptions& options, std::string& error) {
     // the saver still covers, so that the session is locked when one comes
     // on; the screen is then of its own size, from the layout's corner.
     if (box_.empty()) box_ = {0, 0, std::max(options.width, 1), std::max(options.height, 1)};
-    // One screen pixel to a logical pixel (the compositor scales for the
-    // output), or as many as asked for.
+    // One screen pixel to a logical pixel, or as many as asked for; each
+    // output's surface draws its part onto the output's device pixels.
     const int scale = options.scale > 0 ? options.scale : 1;
     width_ = options.width;
     height_ = options.height;
@@ -107,6 +108,7 @@ void WaylandDisplay::ReleaseGlobals() {
     forget(g_.inhibitManager);   // its interface has no destroy request
     if (g_.wmBase) xdg_wm_base_destroy(g_.wmBase);
     if (g_.viewporter) wp_viewporter_destroy(g_.viewporter);
+    if (g_.fractionalScale) wp_fractional_scale_manager_v1_destroy(g_.fractionalScale);
     if (g_.outputManager) zxdg_output_manager_v1_destroy(g_.outputManager);
     forget(g_.compositor);
     forget(g_.shm);
@@ -148,6 +150,9 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
         xdg_wm_base_add_listener(g.wmBase, &listener, self);
     } else if (is == wp_viewporter_interface.name) {
         g.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (is == wp_fractional_scale_manager_v1_interface.name) {
+        g.fractionalScale = static_cast<wp_fractional_scale_manager_v1*>(
+            bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (is == zxdg_output_manager_v1_interface.name) {
         g.outputManager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kXdgOutputVersion));

@@ -156,6 +156,7 @@ bool WaylandDisplay::PollInput(std::vector<InputEvent>& out, int timeoutMs) {
         if (!Dispatch(0)) Lost("the connection to the Wayland compositor was lost");
         if (lockFinished_) LockEnded();
         CoverNewOutputs();
+        for (const auto& s : surfaces_) s->FollowOutputScale();
         keys_.Repeat(pending_);
         if (!pending_.empty() || timeoutMs == 0) break;
         int wait = timeoutMs < 0 ? -1 : std::max(timeoutMs - MsSince(start), 0);
