@@ -69,6 +69,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -482,6 +483,15 @@ int EndByKey(const Screen& screen, Who who, pid_t saver, rusage* usage = nullptr
     return status;
 }
 
+// What a saver said on stderr (its end), for a failure's message.
+std::string Said(const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.empty()) return "";
+    return "; it said: " + (text.size() > 400 ? text.substr(text.size() - 400) : text);
+}
+
 void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
     state.counters["load"] = Load();
     bench::TempDir dir;
@@ -493,6 +503,7 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
     const bool wayland = server != Server::X;
     const bool password = who == Who::Protected;
 
+    const std::string saverErr = dir.path() + "/saver-stderr.txt";
     std::vector<double> covers, uncovers;
     double cpuPct = 0, serverPct = 0, shown = -1, rssMb = 0, pssMb = 0;
     int failed = 0;
@@ -501,7 +512,7 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
         // Cover and uncover, kCovers fresh savers.
         for (int i = 0; i < kCovers && fault.empty(); i++) {
             const int64_t t0 = bench::NowNanos();
-            const pid_t saver = Spawn({TessalyPath(), "/s"}, env);
+            const pid_t saver = Spawn({TessalyPath(), "/s"}, env, saverErr);
             int64_t t1 = 0;
             while (bench::NowNanos() - t0 < kGiveUpNs)
                 if (screen->MagentaInPatch() == 0) {
@@ -526,9 +537,9 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
                 // leave the session locked: what follows would measure a
                 // saver under the old lock.
                 if (password)
-                    fault = "a protected saver did not " + std::string(t1 ? "end for its password (status " +
-                                                                                 std::to_string(status) + ")"
-                                                                           : "cover");
+                    fault = "a protected saver did not " +
+                            std::string(t1 ? "end for its password (status " + std::to_string(status) + ")" : "cover") +
+                            Said(saverErr);
                 continue;
             }
             covers.push_back(double(t1 - t0) / 1e6);
@@ -537,7 +548,7 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
         if (!fault.empty()) break;
         // CPU and memory of a saver at work.
         {
-            const pid_t saver = Spawn({TessalyPath(), "/s"}, env);
+            const pid_t saver = Spawn({TessalyPath(), "/s"}, env, saverErr);
             Pause(kWarmUpMs);
             const std::vector<pid_t> tree = bench::ProcessTree(saver), serverTree = screen->Tree();
             const int64_t c0 = CpuNanos(tree), s0 = CpuNanos(serverTree), t0 = bench::NowNanos();
@@ -553,7 +564,7 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
             state.counters["server_processes"] = double(serverTree.size());
             if (const int status = EndByKey(*screen, who, saver); status != 0) {
                 fault = "the measured saver did not end for its " + std::string(password ? "password" : "key") +
-                        " (status " + std::to_string(status) + ")";
+                        " (status " + std::to_string(status) + ")" + Said(saverErr);
                 break;
             }
         }
