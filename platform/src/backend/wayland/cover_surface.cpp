@@ -9,10 +9,9 @@
 // pixel: the usual case on an unscaled output) the surface shows the lent
 // screen's own memory and nothing is copied; else each buffer pixel is
 // copied from the screen pixel it lies on, nearest, so that scaled pixels
-// stay sharp.  Each of the two buffers keeps what it still lacks, so that
-// a frame copies only what changed since that buffer was last written;
-// what it copies is just where it differs from the buffer shown before it,
-// which is the damage the compositor is told of.
+// stay sharp.  The one buffer keeps what it still lacks (what changed
+// since it was last written), so that a frame copies only that, and tells
+// the compositor of just that as the frame's damage.
 #include <algorithm>
 #include <cstring>
 
@@ -106,8 +105,7 @@ CoverSurface::~CoverSurface() {
     if (layerSurface_) zwlr_layer_surface_v1_destroy(layerSurface_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
-    buffers_[0].reset();
-    buffers_[1].reset();
+    buffer_.reset();
     if (surface_) wl_surface_destroy(surface_);
 }
 
@@ -201,8 +199,7 @@ void CoverSurface::Ready() {
 
 void CoverSurface::ShowPart(const Rect& part) {
     part_ = part;
-    buffers_[0].reset();
-    buffers_[1].reset();
+    buffer_.reset();
     if (!configured_) return;
     Fit();
 }
@@ -214,8 +211,7 @@ void CoverSurface::ShowPart(const Rect& part) {
 // asks.  Without either (a fractional scale with no viewporter cannot
 // come) the buffer is of the logical size and the compositor stretches.
 void CoverSurface::Fit() {
-    buffers_[0].reset();
-    buffers_[1].reset();
+    buffer_.reset();
     int w = width_, h = height_, bufferScale = 1;
     if (scale120_ != kScaleOne && globals_.viewporter) {
         w = int((int64_t(width_) * scale120_ + kScaleOne / 2) / kScaleOne);
@@ -248,6 +244,7 @@ void CoverSurface::MapPixels() {
     columns_.clear();
     rows_.clear();
     const int pw = std::max(part_.width(), 1), ph = std::max(part_.height(), 1);
+    wholeScale_ = bufferW_ % pw == 0 && bufferW_ / pw == bufferH_ / ph && bufferH_ % ph == 0 ? bufferW_ / pw : 0;
     if (bufferW_ == pw && bufferH_ == ph) return;
     columns_.resize(size_t(bufferW_));
     rows_.resize(size_t(bufferH_));
@@ -265,8 +262,7 @@ void CoverSurface::Damage(const std::vector<Rect>& boxes) {
         r = {r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top};
         r = r.intersect(whole);
         dirty_ = true;
-        for (auto& buffer : buffers_)
-            if (buffer) buffer->Miss(r);
+        if (buffer_) buffer_->Miss(r);
         viewDamage_.push_back(r);
     }
     // Past this many, one rectangle round them all costs the compositor less.
@@ -281,8 +277,7 @@ void CoverSurface::Damage(const std::vector<Rect>& boxes) {
 void CoverSurface::DamageAll() {
     const Rect whole{0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)};
     dirty_ = true;
-    for (auto& buffer : buffers_)
-        if (buffer) buffer->Miss(whole);
+    if (buffer_) buffer_->Miss(whole);
     viewDamage_.assign(1, whole);
 }
 
@@ -304,23 +299,18 @@ void CoverSurface::DrawView() {
     viewDamage_.clear();
 }
 
-// A buffer the compositor is not reading, of the size the surface needs
-// now; made (black, lacking everything) when there is none.
-ShmBuffer* CoverSurface::FreeBuffer() {
-    const int w = bufferW_, h = bufferH_;
-    for (auto& buffer : buffers_) {
-        if (buffer && (buffer->width() != w || buffer->height() != h) && !buffer->busy()) buffer.reset();
-        if (buffer && !buffer->busy()) return buffer.get();
-    }
-    for (auto& buffer : buffers_) {
-        if (buffer) continue;
-        buffer = ShmBuffer::Make(globals_.shm, w, h);
-        if (!buffer) return nullptr;
-        buffer->OnRelease([this] { Ready(); });
-        buffer->Miss({0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)});
-        return buffer.get();
-    }
-    return nullptr;
+// The surface's buffer, of the size it needs now; made (black, lacking
+// everything) when there is none.  There is one, written in place while the
+// compositor may still be showing it, as the lent screen is: a second one
+// to write while the first is read would double every copy (each would
+// miss what was drawn into the other), and at a scaled output's size the
+// copies are most of what a frame costs.
+ShmBuffer* CoverSurface::Buffer() {
+    if (buffer_ && (buffer_->width() != bufferW_ || buffer_->height() != bufferH_)) buffer_.reset();
+    if (buffer_) return buffer_.get();
+    buffer_ = ShmBuffer::Make(globals_.shm, bufferW_, bufferH_);
+    if (buffer_) buffer_->Miss({0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)});
+    return buffer_.get();
 }
 
 void CoverSurface::Draw(const Surface* screen) {
@@ -332,17 +322,24 @@ void CoverSurface::Draw(const Surface* screen) {
         return;
     }
     if (!screen && committed_) return;
-    ShmBuffer* buffer = FreeBuffer();
-    if (!buffer) return;   // both are being read: the next release draws
+    ShmBuffer* buffer = Buffer();
+    if (!buffer) return;   // no memory for it: the next frame tries again
     viewDamage_.clear();
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
-    buffer->Attached();
     if (screen) {
-        for (const Rect& area : buffer->TakeMissing()) {
+        // Each area is copied on its own, but the compositor is told of a
+        // long list as one rectangle round it: past a few dozen its region
+        // work costs more than the pixels it would spare.
+        constexpr size_t kMaxDamage = 64;
+        const std::vector<Rect> areas = buffer->TakeMissing();
+        Rect all;
+        for (const Rect& area : areas) {
             CopyInto(*screen, *buffer, area);
             const Rect b = InBuffer(area, *buffer);
-            wl_surface_damage_buffer(surface_, b.left, b.top, b.width(), b.height());
+            if (areas.size() > kMaxDamage) all = all.unite(b);
+            else wl_surface_damage_buffer(surface_, b.left, b.top, b.width(), b.height());
         }
+        if (!all.empty()) wl_surface_damage_buffer(surface_, all.left, all.top, all.width(), all.height());
         dirty_ = false;
     } else {
         // Black as made; it still lacks the whole picture.
@@ -405,8 +402,29 @@ void CoverSurface::CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect
             continue;
         }
         const uint32_t* in = screen.row(sy);
-        for (int bx = left; bx < right; ++bx) out[bx] = in[columns[bx]];
+        if (wholeScale_ > 1) WidenRow(in, out, left, right);
+        else
+            for (int bx = left; bx < right; ++bx) out[bx] = in[columns[bx]];
     }
+}
+
+// One buffer row of a whole scale: each screen pixel written as the run of
+// buffer pixels it covers, rather than looked up once for each of them.
+void CoverSurface::WidenRow(const uint32_t* in, uint32_t* out, int left, int right) const {
+    const int* columns = columns_.data();
+    const int s = wholeScale_;
+    int bx = left;
+    for (; bx < right && bx % s; ++bx) out[bx] = in[columns[bx]];   // the end of a pixel the area cuts
+    if (s == 2) {
+        for (; bx + 2 <= right; bx += 2) {
+            const uint32_t p = in[columns[bx]];
+            out[bx] = p;
+            out[bx + 1] = p;
+        }
+    } else {
+        for (; bx + s <= right; bx += s) std::fill_n(out + bx, s, in[columns[bx]]);
+    }
+    for (; bx < right; ++bx) out[bx] = in[columns[bx]];
 }
 
 void CoverSurface::ToScreen(double sx, double sy, int* x, int* y) const {

@@ -74,11 +74,11 @@ inline constexpr int kScaleOne = 120;
 
 // One surface over one output (or the ordinary window), showing its part
 // of the system's screen.  It draws when the compositor is ready for a
-// frame (no more than one frame waits for its callback) and a buffer is
-// free; damage that comes meanwhile waits for that moment.
+// frame (no more than two frames wait for their callbacks); damage that
+// comes meanwhile waits for that moment.
 //
-// Its buffers are of its output's device pixels, so that the compositor
-// maps them 1:1 onto the output: on a scaled output (2, or 1.5 where the
+// Its buffer is of its output's device pixels, so that the compositor
+// maps it 1:1 onto the output: on a scaled output (2, or 1.5 where the
 // compositor tells fractional scales) each pixel of the screen is copied
 // onto the device pixels it covers, sharp, rather than stretched by the
 // compositor's filter.
@@ -122,8 +122,8 @@ public:
     // Its device pixels per logical pixel, x 120.
     int scale120() const { return scale120_; }
 
-    // Told when the surface may draw again (a frame callback, a buffer
-    // released, the first configure).
+    // Told when the surface may draw again (a frame callback, the first
+    // configure).
     std::function<void()> onReady;
     std::function<void()> onClose;
 
@@ -141,11 +141,12 @@ private:
     void Fit();
     void MapPixels();
     void Ready();
-    ShmBuffer* FreeBuffer();
+    ShmBuffer* Buffer();
     bool ShowsView() const;
     void DrawView();
     void Commit();
     void CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const;
+    void WidenRow(const uint32_t* in, uint32_t* out, int left, int right) const;
     Rect InBuffer(const Rect& area, const ShmBuffer& buffer) const;
 
     const Globals& globals_;
@@ -174,12 +175,13 @@ private:
     // For a buffer that is not of the part's size: the screen column each
     // buffer column shows, and the screen row each buffer row shows.
     std::vector<int> columns_, rows_;
+    int wholeScale_ = 0;                 // the buffer is the part times this in both directions (0: not so)
     bool configured_ = false;
     bool closed_ = false;
     Rect part_;
     bool dirty_ = false;                 // something changed since the last commit
     bool committed_ = false;             // a picture was sent
-    std::unique_ptr<ShmBuffer> buffers_[2];
+    std::unique_ptr<ShmBuffer> buffer_;
     wl_buffer* view_ = nullptr;          // over the lent screen's memory
     std::vector<Rect> viewDamage_;       // changed since the last commit of the view, part-relative
 };

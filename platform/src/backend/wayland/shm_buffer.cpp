@@ -13,8 +13,10 @@
 namespace plat::backend::wayland {
 namespace {
 
-// Past this many areas one more costs more than copying them all at once.
-constexpr size_t kMaxMissing = 64;
+// Past this many areas one more costs more than copying them all at once:
+// a screen of small tiles, twice over (a buffer misses the frames drawn
+// while the compositor read it), stays a list of its tiles.
+constexpr size_t kMaxMissing = 8192;
 
 
 }  // namespace
@@ -49,8 +51,6 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Make(wl_shm* shm, int width, int height, b
     b->height_ = height;
     b->pool_ = pool;
     b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, int32_t(stride), WL_SHM_FORMAT_XRGB8888);
-    static const wl_buffer_listener listener = {.release = Released};
-    wl_buffer_add_listener(b->buffer_, &listener, b.get());
     return b;
 }
 
@@ -76,12 +76,6 @@ wl_buffer* ShmBuffer::MakeView(const Rect& r) const {
 bool ShmBuffer::FitsPool(size_t offset, int height, size_t stride) const {
     if (!pool_ || height <= 0 || stride == 0 || poolBytes_ > size_t(INT32_MAX)) return false;
     return offset + stride * size_t(height) <= poolBytes_;
-}
-
-void ShmBuffer::Released(void* data, wl_buffer*) {
-    auto* self = static_cast<ShmBuffer*>(data);
-    self->busy_ = false;
-    if (self->onRelease_) self->onRelease_();
 }
 
 void ShmBuffer::Miss(const Rect& r) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,13 +38,6 @@ public:
     int height() const { return height_; }
     Rect bounds() const { return {0, 0, width_, height_}; }
 
-    // The compositor may be reading it: from the commit that showed it to
-    // its release.
-    bool busy() const { return busy_; }
-    void Attached() { busy_ = true; }
-    // Called when the compositor gives it back.
-    void OnRelease(std::function<void()> f) { onRelease_ = std::move(f); }
-
     // What this buffer still lacks of the picture (areas drawn since it was
     // last written, in whatever terms its owner keeps them); a long list
     // becomes its bounding box.
@@ -54,7 +46,6 @@ public:
 
 private:
     ShmBuffer() = default;
-    static void Released(void* data, wl_buffer*);
     bool FitsPool(size_t offset, int height, size_t stride) const;
 
     wl_shm_pool* pool_ = nullptr;   // kept for views
@@ -63,8 +54,6 @@ private:
     size_t bytes_ = 0;
     size_t poolBytes_ = 0;          // the pool's size as the compositor was told it
     int width_ = 0, height_ = 0;
-    bool busy_ = false;
-    std::function<void()> onRelease_;
     std::vector<Rect> missing_;
 };
 
