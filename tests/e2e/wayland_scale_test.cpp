@@ -70,6 +70,23 @@ std::string Foreign(const plat::Surface& s, const std::set<uint32_t>& allowed) {
     return said.str();
 }
 
+// Where, within an area, a scaled picture differs from the unscaled one
+// shown pixel for pixel, each of its pixels taking the unscaled pixel under
+// its centre (the box of every pixel that differs; empty where none does).
+plat::Rect Unlike(const plat::Surface& scaled, const plat::Surface& plain, const plat::Rect& area) {
+    plat::Rect box;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int py = int((int64_t(2 * y + 1) * plain.height) / (2 * int64_t(scaled.height)));
+        for (int x = area.left; x < area.right; ++x) {
+            const int px = int((int64_t(2 * x + 1) * plain.width) / (2 * int64_t(scaled.width)));
+            if (scaled.pixels[size_t(y) * size_t(scaled.width) + size_t(x)] !=
+                plain.pixels[size_t(py) * size_t(plain.width) + size_t(px)])
+                box = box.unite({x, y, x + 1, y + 1});
+        }
+    }
+    return box;
+}
+
 std::string Size(const plat::Rect& r) { return std::to_string(r.width()) + "x" + std::to_string(r.height()); }
 
 // One compositor with its first output at a scale, and a protected saver on it.
@@ -194,6 +211,16 @@ TEST_P(SaverOnAScaledOutput, ShowsThePromptSharpAtTheScalesSize) {
     EXPECT_NEAR(box.height(), plainBox.height() * c.factor, 1.0)
         << Size(box) << " at scale " << c.scale << ", " << Size(plainBox) << " at 1: " << session.Describe("size");
     EXPECT_TRUE(session.Covered()) << session.Describe("covered");
+    // On the same screen (no scale of its own given) every pixel of the
+    // prompt is the unscaled prompt's, each at the places it covers: what
+    // was filled and what was copied alike.  Only the edit box's caret,
+    // blinking, may differ (and the error line, which moves, is left out).
+    if (c.given == 0) {
+        const plat::Rect unlike = Unlike(scaled, plain, box);
+        EXPECT_TRUE(unlike.width() <= 3 * c.factor && unlike.height() <= 24 * c.factor)
+            << "at scale " << c.scale << " the picture differs from the unscaled one within " << unlike.left << ","
+            << unlike.top << "-" << unlike.right << "," << unlike.bottom << ": " << session.Describe("exact");
+    }
 
     // A new scale while covered: the output's pixels are the same, and the
     // prompt on them the same, once the saver has drawn for the new scale.

@@ -200,6 +200,7 @@ void CoverSurface::Ready() {
 void CoverSurface::ShowPart(const Rect& part) {
     part_ = part;
     buffer_.reset();
+    fills_.clear();
     if (!configured_) return;
     Fit();
 }
@@ -212,6 +213,7 @@ void CoverSurface::ShowPart(const Rect& part) {
 // come) the buffer is of the logical size and the compositor stretches.
 void CoverSurface::Fit() {
     buffer_.reset();
+    fills_.clear();
     int w = width_, h = height_, bufferScale = 1;
     if (scale120_ != kScaleOne && globals_.viewporter) {
         w = int((int64_t(width_) * scale120_ + kScaleOne / 2) / kScaleOne);
@@ -278,7 +280,34 @@ void CoverSurface::DamageAll() {
     const Rect whole{0, 0, std::max(part_.width(), 1), std::max(part_.height(), 1)};
     dirty_ = true;
     if (buffer_) buffer_->Miss(whole);
+    fills_.clear();   // the copy of the whole paints them
     viewDamage_.assign(1, whole);
+}
+
+void CoverSurface::Fills(const std::vector<Fill>& fills) {
+    if (!buffer_ || ShowsView()) {
+        std::vector<Rect> boxes;
+        boxes.reserve(fills.size());
+        for (const Fill& f : fills) boxes.push_back(f.rect);
+        return Damage(boxes);
+    }
+    // Past this many waiting (the compositor has not asked for a frame for
+    // a while), the areas are copied from the screen instead, which holds
+    // them by then.
+    constexpr size_t kMaxFills = 4096;
+    const Rect whole{0, 0, part_.width(), part_.height()};
+    for (const Fill& f : fills) {
+        Rect r = f.rect.intersect(part_);
+        if (r.empty()) continue;
+        r = Rect{r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top}.intersect(whole);
+        if (fills_.size() >= kMaxFills) {
+            for (const Fill& waiting : fills_) buffer_->Miss(waiting.rect);
+            fills_.clear();
+        }
+        fills_.push_back(Fill{r, f.pixel});
+        viewDamage_.push_back(r);
+        dirty_ = true;
+    }
 }
 
 void CoverSurface::UseView(wl_buffer* view) {
@@ -330,16 +359,15 @@ void CoverSurface::Draw(const Surface* screen) {
         // Each area is copied on its own, but the compositor is told of a
         // long list as one rectangle round it: past a few dozen its region
         // work costs more than the pixels it would spare.
-        constexpr size_t kMaxDamage = 64;
-        const std::vector<Rect> areas = buffer->TakeMissing();
-        Rect all;
-        for (const Rect& area : areas) {
+        // Fills first, in the order drawn, then the copies, which take the
+        // screen as it is now: right in whatever order the drawing came.
+        std::vector<Rect> told;
+        PaintFills(*buffer, told);
+        for (const Rect& area : buffer->TakeMissing()) {
             CopyInto(*screen, *buffer, area);
-            const Rect b = InBuffer(area, *buffer);
-            if (areas.size() > kMaxDamage) all = all.unite(b);
-            else wl_surface_damage_buffer(surface_, b.left, b.top, b.width(), b.height());
+            told.push_back(InBuffer(area, *buffer));
         }
-        if (!all.empty()) wl_surface_damage_buffer(surface_, all.left, all.top, all.width(), all.height());
+        Tell(told);
         dirty_ = false;
     } else {
         // Black as made; it still lacks the whole picture.
@@ -406,6 +434,46 @@ void CoverSurface::CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect
         else
             for (int bx = left; bx < right; ++bx) out[bx] = in[columns[bx]];
     }
+}
+
+// The buffer pixels that show a part-relative area of the screen: those
+// whose screen pixel, by the maps, lies in it; so that a fill paints just
+// what a copy of the same area would.
+Rect CoverSurface::Covering(const Rect& area) const {
+    if (columns_.empty()) return area;
+    const auto first = [](const std::vector<int>& map, int v) {
+        return int(std::lower_bound(map.begin(), map.end(), v) - map.begin());
+    };
+    return {first(columns_, part_.left + area.left), first(rows_, part_.top + area.top),
+            first(columns_, part_.left + area.right), first(rows_, part_.top + area.bottom)};
+}
+
+// The fills waiting, painted into the buffer at its device pixels.
+void CoverSurface::PaintFills(ShmBuffer& buffer, std::vector<Rect>& told) {
+    const size_t stride = size_t(buffer.width());
+    for (const Fill& f : fills_) {
+        const Rect b = Covering(f.rect).intersect(buffer.bounds());
+        if (b.empty()) continue;
+        for (int y = b.top; y < b.bottom; ++y) {
+            uint32_t* row = buffer.pixels() + size_t(y) * stride;
+            FillPixels(row + b.left, size_t(b.width()), f.pixel);
+        }
+        told.push_back(b);
+    }
+    fills_.clear();
+}
+
+// The compositor is told of what changed: each rectangle, or past a few
+// dozen one round them all, as its region work then costs more than the
+// pixels it would spare.
+void CoverSurface::Tell(const std::vector<Rect>& told) {
+    constexpr size_t kMaxDamage = 64;
+    Rect all;
+    for (const Rect& b : told) {
+        if (told.size() > kMaxDamage) all = all.unite(b);
+        else wl_surface_damage_buffer(surface_, b.left, b.top, b.width(), b.height());
+    }
+    if (!all.empty()) wl_surface_damage_buffer(surface_, all.left, all.top, all.width(), all.height());
 }
 
 // One buffer row of a whole scale: each screen pixel written as the run of

@@ -105,6 +105,13 @@ public:
     // Areas of the screen that changed; drawn by the next Draw that may.
     void Damage(const std::vector<Rect>& boxes);
     void DamageAll();
+    // Areas of the screen filled with one colour, in the order drawn: a
+    // surface that copies into a buffer of its own paints them there as
+    // fills (each pixel written, none read), one that shows the lent screen
+    // takes them as damage.
+    void Fills(const std::vector<Fill>& fills);
+    // The surface shows the lent screen's memory (it copies nothing).
+    bool ShowsView() const;
     // Sends what changed, if the compositor is ready for it; with no screen
     // yet, a first picture in black.
     void Draw(const Surface* screen);
@@ -142,11 +149,13 @@ private:
     void MapPixels();
     void Ready();
     ShmBuffer* Buffer();
-    bool ShowsView() const;
     void DrawView();
     void Commit();
     void CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const;
     void WidenRow(const uint32_t* in, uint32_t* out, int left, int right) const;
+    Rect Covering(const Rect& area) const;
+    void PaintFills(ShmBuffer& buffer, std::vector<Rect>& told);
+    void Tell(const std::vector<Rect>& told);
     Rect InBuffer(const Rect& area, const ShmBuffer& buffer) const;
 
     const Globals& globals_;
@@ -182,6 +191,7 @@ private:
     bool dirty_ = false;                 // something changed since the last commit
     bool committed_ = false;             // a picture was sent
     std::unique_ptr<ShmBuffer> buffer_;
+    std::vector<Fill> fills_;            // to paint into the buffer at the next Draw, part-relative
     wl_buffer* view_ = nullptr;          // over the lent screen's memory
     std::vector<Rect> viewDamage_;       // changed since the last commit of the view, part-relative
 };

@@ -187,11 +187,15 @@ void WaylandDisplay::Present(const Surface& screen, const Damage& damage) {
         for (const auto& s : surfaces_) s->UseView(nullptr);
         EndLoan();
     }
-    // The fills the screen still owes are written where the compositor reads.
-    if (screenMemory_) screen.Settle();
-    const std::vector<Rect> boxes = damage.AllBoxes();
+    // The fills the screen still owes are written where the compositor
+    // reads, for a surface that shows the screen's memory; one that copies
+    // paints them into its own buffer, and the screen writes them when its
+    // pixels are next wanted.
+    const bool viewed = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& s) { return s->ShowsView(); });
+    if (screenMemory_ && viewed) screen.Settle();
     for (const auto& s : surfaces_) {
-        s->Damage(boxes);
+        s->Fills(damage.fills);
+        s->Damage(damage.boxes);
         s->Draw(&screen);
     }
     wl_display_flush(g_.display);
