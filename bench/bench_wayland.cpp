@@ -107,6 +107,13 @@ enum class Server { Sway17, Sway110, X };
 enum class Who { Sample, Fallback, Protected };
 struct Size {
     int width, height;
+    // The compositor's scale for its output, as a desktop of that many dots
+    // says it (X needs no word: the saver's own rule gives 2 at 2160 rows
+    // there, one screen pixel to 2x2 of the display's).
+    int scale = 1;
+    std::string Name() const {
+        return std::to_string(width) + "x" + std::to_string(height) + (scale > 1 ? "_scale" + std::to_string(scale) : "");
+    }
 };
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -260,6 +267,7 @@ public:
         // Inside the root, the runtime folder is its /tmp.
         const std::string seen = root.empty() ? runtime_ : "/tmp";
         std::ofstream(runtime_ + "/config") << "output HEADLESS-1 resolution " << size.width << "x" << size.height
+                                            << " scale " << size.scale
                                             << "\noutput * bg #FF00FF solid_color\nxwayland disable\n";
         std::vector<std::string> asUser;
         if (getuid() == 0) {
@@ -324,10 +332,14 @@ public:
                 kPassword, "-k", "Return"};
     }
     int MagentaInPatch() override {
-        const std::string geometry = std::to_string(size_.width / 2) + "," + std::to_string(size_.height / 2) + " " +
-                                     std::to_string(kPatch) + "x" + std::to_string(kPatch);
+        // grim's geometry is in the layout's logical pixels; -s 1 gives one
+        // pixel of the shot to each.
+        const std::string geometry = std::to_string(size_.width / size_.scale / 2) + "," +
+                                     std::to_string(size_.height / size_.scale / 2) + " " + std::to_string(kPatch) + "x" +
+                                     std::to_string(kPatch);
         int status = 0;
-        const std::string ppm = Output({"grim", "-g", geometry, "-t", "ppm", "-"}, {"WAYLAND_DISPLAY=" + socket_}, &status);
+        const std::string ppm =
+            Output({"grim", "-s", "1", "-g", geometry, "-t", "ppm", "-"}, {"WAYLAND_DISPLAY=" + socket_}, &status);
         if (status != 0) return -1;
         std::istringstream in(ppm);
         std::string magic;
@@ -678,19 +690,24 @@ void BM_WaylandLife(benchmark::State& state, Size size) {
 int main(int argc, char** argv) {
     // Each server gives its savers their display; nothing of ours leaks in.
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) unsetenv(v);
-    const Size sizes[] = {{1920, 1080}, {3840, 2160}};
+    // 3840x2160 twice on Wayland: an output of scale 1 (a screen of
+    // 3840x2160 pixels) and one of scale 2, as a desktop of that size runs
+    // and as the saver's own rule draws it on X.
+    const Size sizes[] = {{1920, 1080}, {3840, 2160}, {3840, 2160, 2}};
     const std::pair<Server, const char*> servers[] = {
         {Server::Sway110, "sway110"}, {Server::Sway17, "sway17"}, {Server::X, "x"}};
     const std::pair<Who, const char*> whos[] = {
         {Who::Sample, "sample"}, {Who::Protected, "protected"}, {Who::Fallback, "fallback"}};
     for (Size s : sizes) {
-        const std::string at = std::to_string(s.width) + "x" + std::to_string(s.height);
+        const std::string at = s.Name();
         for (auto [who, whoName] : whos)
-            for (auto [server, serverName] : servers)
+            for (auto [server, serverName] : servers) {
+                if (server == Server::X && s.scale > 1) continue;   // the same as the unscaled X case
                 benchmark::RegisterBenchmark(("BM_Wayland/" + std::string(serverName) + "_" + whoName + "_" + at).c_str(),
                                              BM_Wayland, server, who, s)
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
+            }
         benchmark::RegisterBenchmark(("BM_WaylandLife/" + at).c_str(), BM_WaylandLife, s)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
