@@ -68,51 +68,8 @@ struct Size {
 
 // --- processes ---------------------------------------------------------------
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execv(args[0], args.data());
-    _exit(127);
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// Nanoseconds on a CPU of all threads of the processes, and how many times
-// they were put on one.
-bench::SchedTotals Sched(const std::vector<pid_t>& pids) {
-    bench::SchedTotals total;
-    for (pid_t pid : pids) {
-        bench::SchedTotals t;
-        if (!bench::ProcessSchedStat(pid, &t)) continue;
-        total.cpuNanos += t.cpuNanos;
-        total.runs += t.runs;
-    }
-    return total;
-}
-
-// kB of a field of /proc/PID/FILE ("VmRSS:" of status, "Pss:" of smaps_rollup).
-int64_t KbOf(pid_t pid, const char* file, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, field.size(), field) == 0) return std::atoll(line.c_str() + field.size());
-    return 0;
-}
+using bench::Spawn;
+using bench::Stop;
 
 // The floor client: a window over the screen, black, and each frame the
 // line's old place filled black and its new one white, 16 ms apart, until
@@ -285,10 +242,10 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
         const std::vector<pid_t> tree = saver > 0 ? bench::ProcessTree(saver) : std::vector<pid_t>{};
-        const bench::SchedTotals c0 = Sched(tree), x0 = Sched({xvfb});
+        const bench::SchedTotals c0 = bench::SchedOf(tree), x0 = bench::SchedOf({xvfb});
         const int64_t t0 = bench::NowNanos(), f0 = counter.frames(), p0 = counter.pixels();
         std::this_thread::sleep_for(std::chrono::milliseconds(kRunMs));
-        const bench::SchedTotals c1 = Sched(tree), x1 = Sched({xvfb});
+        const bench::SchedTotals c1 = bench::SchedOf(tree), x1 = bench::SchedOf({xvfb});
         const int64_t t1 = bench::NowNanos(), f1 = counter.frames(), p1 = counter.pixels();
         cpuPct = 100.0 * double(c1.cpuNanos - c0.cpuNanos) / double(t1 - t0);
         xPct = 100.0 * double(x1.cpuNanos - x0.cpuNanos) / double(t1 - t0);
@@ -298,8 +255,8 @@ void BM_Screen(benchmark::State& state, Who who, Size size) {
         shown = double(f1 - f0) * 1e9 / double(t1 - t0);
         changed = double(p1 - p0) * 1e9 / double(t1 - t0);
         for (pid_t pid : tree) {
-            rssMb += double(KbOf(pid, "status", "VmRSS:")) / 1024.0;
-            pssMb += double(KbOf(pid, "smaps_rollup", "Pss:")) / 1024.0;
+            rssMb += double(bench::ProcKb(pid, "status", "VmRSS:")) / 1024.0;
+            pssMb += double(bench::ProcKb(pid, "smaps_rollup", "Pss:")) / 1024.0;
         }
         state.counters["module_processes"] = tree.empty() ? 0 : double(tree.size() - 1);
     }

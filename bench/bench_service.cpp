@@ -42,32 +42,12 @@ int Seconds() {
     return s && std::atoi(s) > 0 ? std::atoi(s) : kDefaultSeconds;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp(args[0], args.data());
-    _exit(127);
-}
+using bench::Spawn;
 
 void Stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-}
-
-// A "Key:   N kB" line of a file of /proc/PID.
-long ProcKb(pid_t pid, const char* file, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
-    return -1;
 }
 
 void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
@@ -109,11 +89,11 @@ void BM_ServiceWaits(benchmark::State& state, int delaySeconds, bool input) {
             std::this_thread::sleep_until(start + std::chrono::seconds(s + 1));
         }
         const bool alive = bench::ProcessSchedStat(service, &after);
-        const long rss = ProcKb(service, "status", "VmRSS:"), hwm = ProcKb(service, "status", "VmHWM:");
+        const int64_t rss = bench::ProcKb(service, "status", "VmRSS:"), hwm = bench::ProcKb(service, "status", "VmHWM:");
         // Most of the resident pages are the shared libraries' (SDL's among
         // them, for the saver the same executable is): the service's own
         // share of them all is its PSS.
-        const long pss = ProcKb(service, "smaps_rollup", "Pss:");
+        const int64_t pss = bench::ProcKb(service, "smaps_rollup", "Pss:");
 
         if (dpy) XCloseDisplay(dpy);
         Stop(service);

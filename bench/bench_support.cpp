@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,25 @@ bool ProcessSchedStat(int pid, SchedTotals* out) {
     }
     closedir(d);
     return true;
+}
+
+SchedTotals SchedOf(const std::vector<pid_t>& pids) {
+    SchedTotals total;
+    for (pid_t pid : pids) {
+        SchedTotals t;
+        if (!ProcessSchedStat(pid, &t)) continue;
+        total.cpuNanos += t.cpuNanos;
+        total.runs += t.runs;
+    }
+    return total;
+}
+
+int64_t ProcKb(pid_t pid, const char* file, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size(), field) == 0) return std::atoll(line.c_str() + field.size());
+    return 0;
 }
 
 int64_t ProcessCpuNanos(int pid) {
@@ -184,6 +205,33 @@ int StartXvfb(int width, int height, pid_t* pid) {
     close(fds[0]);
     if (number.find('\n') == std::string::npos) return -1;
     return std::atoi(number.c_str());
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errPath) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    const int err = errPath.empty() ? null : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 std::vector<pid_t> ProcessTree(pid_t root) {

@@ -47,6 +47,11 @@ struct SchedTotals {
     int64_t runs = 0;
 };
 bool ProcessSchedStat(int pid, SchedTotals* out);
+// The same added up over processes (a whole tree); those gone count nothing.
+SchedTotals SchedOf(const std::vector<pid_t>& pids);
+// kB of a field of /proc/PID/FILE ("VmRSS:" of status, "Pss:" of
+// smaps_rollup); 0 when the process or the field is not there.
+int64_t ProcKb(pid_t pid, const char* file, const std::string& field);
 
 // Whether a display for the SDL backend is there; why not in reason.
 bool HaveDisplay(std::string& reason);
@@ -69,6 +74,13 @@ struct Sample {
 // and names through a pipe; its display number, or -1 (*pid is the server's
 // process, or -1, either way for the caller to end).
 int StartXvfb(int width, int height, pid_t* pid);
+
+// Starts a program (argv[0] looked up on PATH) with env added to ours,
+// stdin and stdout on /dev/null and stderr to errPath ("" for /dev/null).
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& errPath = "");
+// Ends a process: SIGTERM, and SIGKILL if it is still there 2 s later.
+void Stop(pid_t pid);
 
 // A process and every process under it, read from /proc: what the
 // benchmarks that count a whole tree's CPU add up.

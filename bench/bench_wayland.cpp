@@ -120,22 +120,8 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 // --- processes ---------------------------------------------------------------
 
-// argv[0] is looked up on PATH; stderr to errPath ("" for /dev/null).
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errPath = "") {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    const int err = errPath.empty() ? null : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
-    execvp(args[0], args.data());
-    _exit(127);
-}
+using bench::Spawn;
+using bench::Stop;
 
 // The exit status (-2 for a signal), -1 when still running after ms; the
 // process's and its waited-for children's use to *usage when given.
@@ -150,14 +136,6 @@ int WaitExit(pid_t pid, int ms, rusage* usage = nullptr) {
         Pause(5);
     }
     return -1;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (WaitExit(pid, 2000) != -1) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 // Runs a program to its end; its stdout.
@@ -194,22 +172,7 @@ bool Have(const std::string& tools) {
     return status == 0;
 }
 
-int64_t CpuNanos(const std::vector<pid_t>& pids) {
-    int64_t total = 0;
-    for (pid_t pid : pids) {
-        bench::SchedTotals t;
-        if (bench::ProcessSchedStat(pid, &t)) total += t.cpuNanos;
-    }
-    return total;
-}
-
-int64_t KbOf(pid_t pid, const char* file, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, field.size(), field) == 0) return std::atoll(line.c_str() + field.size());
-    return 0;
-}
+int64_t CpuNanos(const std::vector<pid_t>& pids) { return bench::SchedOf(pids).cpuNanos; }
 
 // The trixie root with sway 1.10, or "" and why not.
 std::string TrixieRoot(std::string* why) {
@@ -569,8 +532,8 @@ void BM_Wayland(benchmark::State& state, Server server, Who who, Size size) {
             cpuPct = 100.0 * double(c1 - c0) / double(t1 - t0);
             serverPct = 100.0 * double(s1 - s0) / double(t1 - t0);
             for (pid_t pid : tree) {
-                rssMb += double(KbOf(pid, "status", "VmRSS:")) / 1024.0;
-                pssMb += double(KbOf(pid, "smaps_rollup", "Pss:")) / 1024.0;
+                rssMb += double(bench::ProcKb(pid, "status", "VmRSS:")) / 1024.0;
+                pssMb += double(bench::ProcKb(pid, "smaps_rollup", "Pss:")) / 1024.0;
             }
             state.counters["module_processes"] = double(tree.size() - 1);
             state.counters["server_processes"] = double(serverTree.size());

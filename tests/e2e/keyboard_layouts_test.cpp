@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "shell/shell.h"
 #include "x_client.h"
 #include "xserver.h"
 
@@ -48,13 +47,6 @@ struct LayoutCase {
 };
 // Its name in the test listing, instead of its bytes.
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
-std::string Scrambled(const std::string& plain) {
-    char buffer[64] = {};
-    plain.copy(buffer, sizeof buffer - 1);
-    ScramblePassword(buffer);
-    return buffer;
-}
 
 class KeyboardLayouts : public ::testing::TestWithParam<LayoutCase> {
 protected:
@@ -141,7 +133,7 @@ TEST_P(KeyboardLayouts, APasswordSetOnOneLayoutUnlocksWhenTypedOnAnother) {
     ASSERT_EQ(program_.Wait(kEndMs), 1) << "stderr: " << Stderr();
     EXPECT_EQ(bells.Bells(), 2 * c.refused) << "a refused character rings the bell, and nothing else does";
     const std::string ini = Ini();
-    ASSERT_NE(ini.find("Password=" + Scrambled(c.ansi) + "\r\n"), std::string::npos)
+    ASSERT_NE(ini.find("Password=" + e2e::Scrambled(c.ansi) + "\r\n"), std::string::npos)
         << "the stored password is not every character typed: " << ini;
 
     e2e::WriteText((dir_ / "windows" / "control.ini").string(), ini + "[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");

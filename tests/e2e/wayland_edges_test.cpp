@@ -15,7 +15,6 @@
 #include <memory>
 #include <thread>
 
-#include "shell/shell.h"
 #include "wayland_session.h"
 
 namespace {
@@ -72,10 +71,7 @@ protected:
         session_ = std::make_unique<e2e::WaylandSession>(GetParam().sway);
         if (!session_->ok()) GTEST_SKIP() << GetParam().name << ": " << session_->why();
         dir_ = session_->ProgramFolders("saver");
-        char scrambled[PASSWORD_BUFFER] = "abc";
-        ScramblePassword(scrambled);
-        e2e::WriteText(dir_ / "windows" / "control.ini", std::string("[ScreenSaver]\r\nPassword=") + scrambled +
-                                                             "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+        e2e::WriteText(dir_ / "windows" / "control.ini", e2e::ProtectedIni("abc"));
     }
 
     // The saver's folders become the session's user's.

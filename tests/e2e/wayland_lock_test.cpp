@@ -18,7 +18,6 @@
 #include <sstream>
 #include <thread>
 
-#include "shell/shell.h"
 #include "wayland_keys.h"
 #include "wayland_session.h"
 
@@ -33,13 +32,6 @@ constexpr int kHoldMs = 1000;     // how long it must go on covering after an at
 constexpr int kEndMs = 10000;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string Scrambled(const std::string& plain) {
-    char buffer[64] = {};
-    plain.copy(buffer, sizeof buffer - 1);
-    ScramblePassword(buffer);
-    return buffer;
-}
 
 // One run of the saver, as the session's user, with folders of its own in
 // the session's folder (shared by the runs of one test: the same settings
@@ -111,8 +103,7 @@ protected:
 
     void Protect(const std::string& password = "abc") {
         const fs::path ini = session_->dir() / "saver" / "windows" / "control.ini";
-        e2e::WriteText(ini, "[ScreenSaver]\r\nPassword=" + Scrambled(password) +
-                                "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+        e2e::WriteText(ini, e2e::ProtectedIni(password));
         if (getuid() == 0) (void)!chown(ini.c_str(), session_->user(), session_->user());
     }
 
@@ -141,6 +132,14 @@ protected:
         }, kEndMs);
     }
     std::string Seen(const std::string& what) { return session_->Describe(what); }
+
+    // The compositor's own locker, locking the session in black.
+    bool StartSwaylock(e2e::Child& locker) {
+        std::vector<std::string> argv = session_->AsUser();
+        argv.insert(argv.end(), {"swaylock", "--color", "000000"});
+        return e2e::Spawn(locker, argv, {"WAYLAND_DISPLAY=" + session_->socket()},
+                          (session_->dir() / "swaylock.txt").string());
+    }
 
     std::unique_ptr<e2e::WaylandSession> session_;
 };
@@ -469,10 +468,7 @@ TEST_P(OnGermanWaylandDesktop, TheKeysTypeWhatTheyShow) {
 // leaving no one-copy lock behind, and the other locker still holds.
 TEST_P(OnWaylandDesktop, ALockTheCompositorRefusesEndsTheRunWithStatus3) {
     e2e::Child locker;
-    std::vector<std::string> argv = session_->AsUser();
-    argv.insert(argv.end(), {"swaylock", "--color", "000000"});
-    ASSERT_TRUE(e2e::Spawn(locker, argv, {"WAYLAND_DISPLAY=" + session_->socket()},
-                           (session_->dir() / "swaylock.txt").string()));
+    ASSERT_TRUE(StartSwaylock(locker));
     ASSERT_TRUE(CoveredWithin(kStartMs)) << "swaylock does not cover: " << Seen("swaylock");
     Protect();
     SaverRun run(*session_, "saver");
@@ -533,10 +529,7 @@ protected:
 
 TEST_P(WaylandRig, TheCompositorsOwnLockerHolds) {
     e2e::Child locker;
-    std::vector<std::string> argv = session_->AsUser();
-    argv.insert(argv.end(), {"swaylock", "--color", "000000"});
-    ASSERT_TRUE(e2e::Spawn(locker, argv, {"WAYLAND_DISPLAY=" + session_->socket()},
-                           (session_->dir() / "swaylock.txt").string()));
+    ASSERT_TRUE(StartSwaylock(locker));
     ASSERT_TRUE(CoveredWithin(kStartMs)) << "swaylock does not cover: " << Seen("swaylock");
     for (const char* attack : {"workspace 2", "focus next", "fullscreen toggle", "move container to workspace 3", "kill"}) {
         session_->Msg(attack);

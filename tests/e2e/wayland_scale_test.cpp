@@ -22,7 +22,6 @@
 #include <set>
 #include <sstream>
 
-#include "shell/shell.h"
 #include "wayland_session.h"
 
 namespace {
@@ -98,10 +97,7 @@ public:
                        " position 0 0 scale " + scale + "\noutput HEADLESS-2 resolution 160x120 position -160 0");
         if (!session_->ok()) return;
         dir_ = session_->ProgramFolders("saver");
-        char scrambled[PASSWORD_BUFFER] = "abc";
-        ScramblePassword(scrambled);
-        e2e::WriteText(dir_ / "windows" / "control.ini", std::string("[ScreenSaver]\r\nPassword=") + scrambled +
-                                                             "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+        e2e::WriteText(dir_ / "windows" / "control.ini", e2e::ProtectedIni("abc"));
         session_->GiveToUser(dir_);
     }
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
 #include "wayland_session.h"
 
 namespace {
@@ -172,11 +171,8 @@ TEST(OnWeston, ProtectedSaverCoversWithAWindowAndSaysOnceThatItCannotLock) {
     Weston weston;
     if (!weston.ok()) GTEST_SKIP() << weston.why();
 
-    char scrambled[64] = "abc";
-    ScramblePassword(scrambled);
     const fs::path saver = weston.dir() / "saver";
-    e2e::WriteText(saver / "windows" / "control.ini", std::string("[ScreenSaver]\r\nPassword=") + scrambled +
-                                                          "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n");
+    e2e::WriteText(saver / "windows" / "control.ini", e2e::ProtectedIni("abc"));
     weston.Own();
 
     const std::string errors = (saver / "stderr.txt").string();

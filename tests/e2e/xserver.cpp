@@ -1,6 +1,8 @@
 // xserver.cpp - Xvfb, xwd and xdotool for the end-to-end tests.
 #include "xserver.h"
 
+#include "shell/shell.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <png.h>
@@ -298,6 +300,17 @@ std::string LeakOptions(const std::string& folder) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+std::string Scrambled(const std::string& plain) {
+    char buffer[PASSWORD_BUFFER] = {};
+    plain.copy(buffer, sizeof buffer - 1);
+    ScramblePassword(buffer);
+    return buffer;
+}
+
+std::string ProtectedIni(const std::string& password) {
+    return "[ScreenSaver]\r\nPassword=" + Scrambled(password) + "\r\n\r\n[Screen Saver.Tessaly]\r\nPWProtected=1\r\n";
 }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {

@@ -88,6 +88,11 @@ bool Spawn(Child& child, const std::vector<std::string>& argv, const std::vector
 // A file written with text.
 void WriteText(const std::string& path, const std::string& text);
 
+// A password as control.ini keeps it (scrambled), and the control.ini of a
+// saver protected by it.
+std::string Scrambled(const std::string& plain);
+std::string ProtectedIni(const std::string& password);
+
 // Waits until pred() holds, checking every few milliseconds; false on timeout.
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
 

@@ -25,6 +25,9 @@
 namespace plat::backend::wayland {
 namespace {
 
+// Past this many rectangles of damage in a frame the compositor is told of
+// one round them all.
+constexpr size_t kMaxDamage = 64;
 constexpr const char* kNamespace = "tessaly";   // the layer surfaces' name, for the compositor's rules
 constexpr const char* kAppId = "tessaly";
 constexpr const char* kTitle = "Tessaly";
@@ -197,12 +200,11 @@ void CoverSurface::Ready() {
     if (onReady) onReady();
 }
 
+// Before the first configure there is no buffer yet; after it Fit makes
+// the buffer anew for the part.
 void CoverSurface::ShowPart(const Rect& part) {
     part_ = part;
-    buffer_.reset();
-    fills_.clear();
-    if (!configured_) return;
-    Fit();
+    if (configured_) Fit();
 }
 
 // The buffers' size for the surface's size and scale, and how the
@@ -213,7 +215,6 @@ void CoverSurface::ShowPart(const Rect& part) {
 // come) the buffer is of the logical size and the compositor stretches.
 void CoverSurface::Fit() {
     buffer_.reset();
-    fills_.clear();
     int w = width_, h = height_, bufferScale = 1;
     if (scale120_ != kScaleOne && globals_.viewporter) {
         w = int((int64_t(width_) * scale120_ + kScaleOne / 2) / kScaleOne);
@@ -256,20 +257,22 @@ void CoverSurface::MapPixels() {
         rows_[size_t(y)] = part_.top + int((int64_t(2 * y + 1) * ph) / (2 * int64_t(bufferH_)));
 }
 
+// An area of the screen as the part shows it: part-relative, within it.
+Rect CoverSurface::InPart(const Rect& onScreen) const {
+    const Rect r = onScreen.intersect(part_);
+    return {r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top};
+}
+
 void CoverSurface::Damage(const std::vector<Rect>& boxes) {
-    const Rect whole{0, 0, part_.width(), part_.height()};
     for (const Rect& b : boxes) {
-        Rect r = b.intersect(part_);
+        const Rect r = InPart(b);
         if (r.empty()) continue;
-        r = {r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top};
-        r = r.intersect(whole);
         dirty_ = true;
         if (buffer_) buffer_->Miss(r);
         viewDamage_.push_back(r);
     }
     // Past this many, one rectangle round them all costs the compositor less.
-    constexpr size_t kMaxViewDamage = 64;
-    if (viewDamage_.size() > kMaxViewDamage) {
+    if (viewDamage_.size() > kMaxDamage) {
         Rect all;
         for (const Rect& r : viewDamage_) all = all.unite(r);
         viewDamage_.assign(1, all);
@@ -295,11 +298,9 @@ void CoverSurface::Fills(const std::vector<Fill>& fills) {
     // a while), the areas are copied from the screen instead, which holds
     // them by then.
     constexpr size_t kMaxFills = 4096;
-    const Rect whole{0, 0, part_.width(), part_.height()};
     for (const Fill& f : fills) {
-        Rect r = f.rect.intersect(part_);
+        const Rect r = InPart(f.rect);
         if (r.empty()) continue;
-        r = Rect{r.left - part_.left, r.top - part_.top, r.right - part_.left, r.bottom - part_.top}.intersect(whole);
         if (fills_.size() >= kMaxFills) {
             for (const Fill& waiting : fills_) buffer_->Miss(waiting.rect);
             fills_.clear();
@@ -324,7 +325,7 @@ bool CoverSurface::ShowsView() const {
 // The lent screen is the picture: it is only attached again, with what changed.
 void CoverSurface::DrawView() {
     wl_surface_attach(surface_, view_, 0, 0);
-    for (const Rect& r : viewDamage_) wl_surface_damage_buffer(surface_, r.left, r.top, r.width(), r.height());
+    Tell(viewDamage_);
     viewDamage_.clear();
 }
 
@@ -356,9 +357,6 @@ void CoverSurface::Draw(const Surface* screen) {
     viewDamage_.clear();
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
     if (screen) {
-        // Each area is copied on its own, but the compositor is told of a
-        // long list as one rectangle round it: past a few dozen its region
-        // work costs more than the pixels it would spare.
         // Fills first, in the order drawn, then the copies, which take the
         // screen as it is now: right in whatever order the drawing came.
         std::vector<Rect> told;
@@ -467,7 +465,6 @@ void CoverSurface::PaintFills(ShmBuffer& buffer, std::vector<Rect>& told) {
 // dozen one round them all, as its region work then costs more than the
 // pixels it would spare.
 void CoverSurface::Tell(const std::vector<Rect>& told) {
-    constexpr size_t kMaxDamage = 64;
     Rect all;
     for (const Rect& b : told) {
         if (told.size() > kMaxDamage) all = all.unite(b);

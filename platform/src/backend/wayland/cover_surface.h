@@ -153,6 +153,7 @@ private:
     void Commit();
     void CopyInto(const Surface& screen, ShmBuffer& buffer, const Rect& area) const;
     void WidenRow(const uint32_t* in, uint32_t* out, int left, int right) const;
+    Rect InPart(const Rect& onScreen) const;
     Rect Covering(const Rect& area) const;
     void PaintFills(ShmBuffer& buffer, std::vector<Rect>& told);
     void Tell(const std::vector<Rect>& told);
